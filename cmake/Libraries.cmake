@@ -1,0 +1,25 @@
+# One static library per folder of src/. Sources are picked up by glob so that a
+# new file needs no edit here; main.cpp files are entry points, never library code.
+set(TANDREL_ALL_LIBRARIES "")
+
+function(tandrel_library name dir)
+  cmake_parse_arguments(ARG "RECURSE" "" "" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+  endif()
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  set(target tandrel_${name})
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${TANDREL_ALL_LIBRARIES})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${TANDREL_ALL_LIBRARIES})
+  endif()
+  # Libraries are listed highest first so that static linking resolves downward.
+  set(TANDREL_ALL_LIBRARIES ${target} ${TANDREL_ALL_LIBRARIES} PARENT_SCOPE)
+endfunction()

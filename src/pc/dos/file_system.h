@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/dos/dos_error.h"
+
+namespace pc::dos {
+
+using Handle = uint16_t;
+
+// File attribute bits.
+enum Attribute : uint8_t {
+  kReadOnly = 0x01,
+  kHidden = 0x02,
+  kSystem = 0x04,
+  kVolumeLabel = 0x08,
+  kDirectory = 0x10,
+  kArchive = 0x20,
+};
+
+// Open-mode byte: access in bits 0-2, sharing in bits 4-6.
+enum OpenAccess : uint8_t { kReadAccess = 0, kWriteAccess = 1, kReadWriteAccess = 2 };
+enum OpenSharing : uint8_t {
+  kCompatibility = 0x00,
+  kDenyAll = 0x10,
+  kDenyWrite = 0x20,
+  kDenyRead = 0x30,
+  kDenyNone = 0x40,
+};
+
+enum SeekOrigin : uint8_t { kFromStart = 0, kFromCurrent = 1, kFromEnd = 2 };
+
+enum class DriveClass : uint8_t { kFixed, kFloppy };
+
+// Packed DOS date and time as the directory entry holds them.
+struct FileStamp {
+  uint16_t date = 0;  // (year-1980)<<9 | month<<5 | day
+  uint16_t time = 0;  // hours<<11 | minutes<<5 | seconds/2
+};
+
+// The disk transfer area of find first / find next.
+struct FindData {
+  uint8_t attribute = 0;
+  FileStamp stamp;
+  uint32_t size = 0;
+  std::string name;  // upper-case 8.3 name, as DOS shows it
+
+  // Search state kept between calls.
+  std::string searchHostDirectory;
+  std::string searchPattern;
+  uint8_t searchAttributes = 0;
+  size_t nextIndex = 0;
+};
+
+struct DriveMapping {
+  char letter = 'C';
+  std::string hostRoot;
+};
+
+struct FileSystemSetup {
+  std::vector<DriveMapping> drives;  // empty: C: is "/"
+  std::set<char> floppyDrives;
+  std::string hostCurrentDirectory;  // empty: the process's current directory
+};
+
+// DOS file services over the host file system. DOS paths may use either
+// separator; components are found without regard to case (an exact match
+// first), ".." stops at a drive's root, and every host file is seen under a
+// valid upper-case 8.3 name (an alias for names that are not one).
+class FileSystem {
+ public:
+  explicit FileSystem(FileSystemSetup setup);
+  ~FileSystem();
+  FileSystem(const FileSystem&) = delete;
+  FileSystem& operator=(const FileSystem&) = delete;
+
+  DosResult<Handle> Create(std::string_view path, uint8_t attributes = 0);
+  DosResult<Handle> Open(std::string_view path, uint8_t openMode);
+  DosResult<uint32_t> Read(Handle handle, std::span<uint8_t> buffer);
+  // A write of zero bytes truncates the file at the current position, as DOS does.
+  DosResult<uint32_t> Write(Handle handle, std::span<const uint8_t> data);
+  DosResult<uint32_t> Seek(Handle handle, int32_t offset, SeekOrigin origin);
+  uint16_t Truncate(Handle handle);  // at the current position
+  uint16_t Commit(Handle handle);    // flush to the disk
+  uint16_t Close(Handle handle);
+  DosResult<FileStamp> GetStamp(Handle handle);
+  uint16_t SetStamp(Handle handle, FileStamp stamp);
+
+  uint16_t Delete(std::string_view path);
+  uint16_t Rename(std::string_view from, std::string_view to);
+  DosResult<uint8_t> GetAttributes(std::string_view path);
+  uint16_t SetAttributes(std::string_view path, uint8_t attributes);
+  uint16_t MakeDirectory(std::string_view path);
+  uint16_t RemoveDirectory(std::string_view path);
+
+  uint16_t FindFirst(std::string_view pattern, uint8_t attributes, FindData& data);
+  uint16_t FindNext(FindData& data);
+
+  char CurrentDrive() const;
+  uint16_t SetCurrentDrive(char letter);
+  // Without drive and leading backslash, as DOS gives it ("SF\NODE1").
+  DosResult<std::string> CurrentDirectory(char letter = 0) const;
+  uint16_t ChangeDirectory(std::string_view path);
+  // The fully qualified DOS name of a path ("C:\SF\NODE1\SFDOORS.DAT").
+  DosResult<std::string> FullPath(std::string_view path) const;
+
+  DosResult<uint64_t> FreeSpace(char letter) const;
+  DosResult<DriveClass> ClassOfDrive(char letter) const;
+
+  // The host path a DOS path names (for EXEC and the few places that must
+  // hand a path to a host program); error when the path cannot be mapped.
+  DosResult<std::string> HostPath(std::string_view path) const;
+  // The DOS path under which a host path is seen, if a drive maps it.
+  DosResult<std::string> DosPathOf(std::string_view hostPath) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pc::dos

@@ -1,0 +1,167 @@
+#include "pc/machine.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <utility>
+
+#include "pc/program_end.h"
+
+namespace pc {
+namespace {
+
+dos::FileSystemSetup FileSystemSetupFor(const MachineConfig& config,
+                                        const std::string& hostCurrentDirectory) {
+  dos::FileSystemSetup setup;
+  for (const auto& [letter, root] : config.drives) setup.drives.push_back({letter, root});
+  setup.floppyDrives = config.floppyDrives;
+  setup.hostCurrentDirectory = hostCurrentDirectory;
+  return setup;
+}
+
+std::string DefaultProgramPath(dos::FileSystem& files, const std::string& executablePath) {
+  if (executablePath.empty()) return "C:\\TANDREL.EXE";
+  std::error_code ec;
+  std::filesystem::path host = std::filesystem::absolute(executablePath, ec);
+  auto dosPath = files.DosPathOf(host.parent_path().string());
+  std::string directory = dosPath.ok() ? dosPath.value : "C:\\";
+  if (directory.empty() || directory.back() != '\\') directory += '\\';
+  return directory + "TANDREL.EXE";
+}
+
+}  // namespace
+
+std::string BuildCommandTail(const std::vector<std::string>& arguments) {
+  std::string tail;
+  for (const std::string& argument : arguments) {
+    if (!tail.empty()) tail += ' ';
+    bool needsQuotes = argument.find(' ') != std::string::npos &&
+                       argument.find('"') == std::string::npos;
+    if (!needsQuotes) {
+      tail += argument;
+      continue;
+    }
+    // Quote only the value so that "/C=D:\A B\X.CFG" becomes /C="D:\A B\X.CFG".
+    size_t valueStart = 0;
+    if (!argument.empty() && (argument[0] == '/' || argument[0] == '-')) {
+      size_t separator = argument.find_first_of(":=");
+      if (separator != std::string::npos && separator < argument.find(' ')) {
+        valueStart = separator + 1;
+      }
+    }
+    tail += argument.substr(0, valueStart) + '"' + argument.substr(valueStart) + '"';
+  }
+  return tail;
+}
+
+Machine::Machine(MachineSetup setup)
+    : config_(std::move(setup.config)),
+      clock_(setup.clock ? std::move(setup.clock) : std::make_unique<HostClock>()),
+      files_(std::make_unique<dos::FileSystem>(
+          FileSystemSetupFor(config_, setup.hostCurrentDirectory))),
+      commandTail_(BuildCommandTail(setup.arguments)) {
+  programPath_ = config_.programPath.empty()
+                     ? DefaultProgramPath(*files_, setup.executablePath)
+                     : config_.programPath;
+}
+
+Machine::~Machine() = default;
+
+VirtualClock* Machine::virtualClock() {
+  return clock_->IsVirtual() ? static_cast<VirtualClock*>(clock_.get()) : nullptr;
+}
+
+std::optional<std::string> Machine::Environment(std::string_view name) const {
+  for (const auto& [key, value] : config_.environment) {
+    if (key.size() != name.size()) continue;
+    bool same = std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
+      return std::toupper(static_cast<unsigned char>(a)) ==
+             std::toupper(static_cast<unsigned char>(b));
+    });
+    if (same) return value;
+  }
+  return std::nullopt;
+}
+
+void Machine::AddIdleParticipant(IdleParticipant* participant) {
+  participants_.push_back(participant);
+}
+
+void Machine::RemoveIdleParticipant(IdleParticipant* participant) {
+  std::erase(participants_, participant);
+}
+
+void Machine::AddSimulationStep(std::function<void()> step) {
+  simulationSteps_.push_back(std::move(step));
+}
+
+void Machine::ServiceParticipants() {
+  // A participant may remove itself while being serviced.
+  std::vector<IdleParticipant*> snapshot = participants_;
+  for (IdleParticipant* participant : snapshot) {
+    if (std::find(participants_.begin(), participants_.end(), participant) != participants_.end()) {
+      participant->Service();
+    }
+  }
+}
+
+void Machine::WaitOnHost() {
+  std::vector<pollfd> fds;
+  for (IdleParticipant* participant : participants_) participant->AddPollDescriptors(fds);
+  int timeout = std::clamp(clock_->MillisecondsToNextTick(), 1, 55);
+  poll(fds.data(), fds.size(), timeout);
+}
+
+void Machine::Idle() {
+  ServiceParticipants();
+  if (VirtualClock* virtualTime = virtualClock()) {
+    for (size_t i = 0; i < simulationSteps_.size(); ++i) simulationSteps_[i]();
+    virtualTime->AdvanceTicks(1);
+  } else {
+    WaitOnHost();
+  }
+  ServiceParticipants();
+}
+
+void Machine::Delay(uint32_t milliseconds) {
+  uint64_t ticks = (uint64_t{milliseconds} * kTicksPerDay + 86400000 - 1) / 86400000;
+  uint32_t start = clock_->Ticks();
+  auto elapsed = [&] {
+    uint32_t now = clock_->Ticks();
+    return now >= start ? now - start : now + kTicksPerDay - start;
+  };
+  while (elapsed() < ticks) Idle();
+}
+
+void Machine::AddEmergencyCleanup(EmergencyCleanup cleanup, void* context) {
+  for (CleanupSlot& slot : cleanups_) {
+    if (slot.cleanup == nullptr) {
+      slot.context = context;
+      slot.cleanup = cleanup;
+      return;
+    }
+  }
+}
+
+void Machine::RemoveEmergencyCleanup(void* context) {
+  for (CleanupSlot& slot : cleanups_) {
+    if (slot.context == context) slot = CleanupSlot{};
+  }
+}
+
+void Machine::RunEmergencyCleanups() {
+  for (int i = kMaxCleanups - 1; i >= 0; --i) {
+    CleanupSlot slot = cleanups_[i];
+    cleanups_[i] = CleanupSlot{};
+    if (slot.cleanup != nullptr) slot.cleanup(slot.context);
+  }
+}
+
+void Machine::Terminate(int code) {
+  exitCode = code;
+  throw ProgramTerminated{code};
+}
+
+}  // namespace pc

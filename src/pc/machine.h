@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/clock.h"
+#include "pc/cpu.h"
+#include "pc/dos/file_system.h"
+#include "pc/exit_procedures.h"
+#include "pc/idle_participant.h"
+#include "pc/io_bus.h"
+#include "pc/machine_file.h"
+
+namespace pc {
+
+// A runtime error as the runtime library records it before the exit procedures run.
+struct RuntimeError {
+  uint16_t number = 0;
+  uint32_t address = 0;  // offset of the failing code from the start of the program image
+};
+
+struct MachineSetup {
+  MachineConfig config;
+  std::vector<std::string> arguments;  // argv[1..]
+  std::string executablePath;          // host path of the running program
+  std::unique_ptr<Clock> clock;        // null: the host clock
+  std::string hostCurrentDirectory;    // empty: the process's own
+};
+
+// One emulated PC: its clock, DOS, devices and host bindings.
+class Machine {
+ public:
+  explicit Machine(MachineSetup setup);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  const MachineConfig& config() const { return config_; }
+  Clock& clock() { return *clock_; }
+  // The virtual clock, or null when the machine runs on the host clock.
+  VirtualClock* virtualClock();
+  dos::FileSystem& files() { return *files_; }
+  Cpu& cpu() { return cpu_; }
+  IoBus& io() { return io_; }
+
+  // --- screen, keyboard and console (bios/, host/ console) ---
+
+  // --- serial line (pic, uart, host/ line bindings) ---
+
+  // DOS services that are not about files.
+  const std::string& commandTail() const { return commandTail_; }
+  const std::string& programPath() const { return programPath_; }  // DOS path of the program file
+  uint8_t dosMajor() const { return config_.dosMajor; }
+  uint8_t dosMinor() const { return config_.dosMinor; }
+  std::optional<std::string> Environment(std::string_view name) const;
+  const std::vector<std::pair<std::string, std::string>>& environment() const {
+    return config_.environment;
+  }
+
+  // One pass of every wait loop: devices are serviced, then on the host clock
+  // the process sleeps until a descriptor is ready or the next tick; on a
+  // virtual clock the simulation steps run and time moves one tick.
+  void Idle();
+  void AddIdleParticipant(IdleParticipant* participant);
+  void RemoveIdleParticipant(IdleParticipant* participant);
+  // Test hooks run on each virtual Idle pass before the clock moves.
+  void AddSimulationStep(std::function<void()> step);
+
+  // Waits the given milliseconds on the machine's clock, idling all the while.
+  void Delay(uint32_t milliseconds);
+
+  // Host state that must be put back even when the process dies of a signal
+  // (terminal modes, modem lines). The functions must be async-signal-safe.
+  using EmergencyCleanup = void (*)(void* context);
+  void AddEmergencyCleanup(EmergencyCleanup cleanup, void* context);
+  void RemoveEmergencyCleanup(void* context);
+  // Runs every registered cleanup, last first; safe inside a signal handler.
+  void RunEmergencyCleanups();
+
+  // The exit-procedure chain and DOS termination.
+  ExitProcedures& exitProcedures() { return exitProcedures_; }
+  [[noreturn]] void Terminate(int exitCode);
+  int exitCode = 0;
+  std::optional<RuntimeError> runtimeError;
+
+ private:
+  void ServiceParticipants();
+  void WaitOnHost();
+
+  MachineConfig config_;
+  std::unique_ptr<Clock> clock_;
+  std::unique_ptr<dos::FileSystem> files_;
+  Cpu cpu_;
+  IoBus io_;
+  // --- screen, keyboard and console members ---
+  // --- serial line members ---
+  std::string commandTail_;
+  std::string programPath_;
+  std::vector<IdleParticipant*> participants_;
+  std::vector<std::function<void()>> simulationSteps_;
+  ExitProcedures exitProcedures_;
+  struct CleanupSlot {
+    EmergencyCleanup cleanup = nullptr;
+    void* context = nullptr;
+  };
+  static constexpr int kMaxCleanups = 16;
+  CleanupSlot cleanups_[kMaxCleanups];
+};
+
+// argv joined with blanks; an argument that holds a blank is quoted again.
+std::string BuildCommandTail(const std::vector<std::string>& arguments);
+
+}  // namespace pc

@@ -1,0 +1,240 @@
+#include "pc/machine_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace pc {
+namespace {
+
+std::string Trim(std::string_view text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
+  while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+  return std::string(text.substr(begin, end - begin));
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+class Parser {
+ public:
+  explicit Parser(const std::string& fileName) : fileName_(fileName) {}
+
+  [[noreturn]] void Fail(const std::string& key, const std::string& problem) const {
+    std::ostringstream message;
+    message << fileName_ << ":" << line_;
+    if (!key.empty()) message << ": " << key;
+    message << ": " << problem;
+    throw MachineFileError(message.str());
+  }
+
+  MachineConfig Parse(const std::string& text) {
+    std::istringstream input(text);
+    std::string raw;
+    while (std::getline(input, raw)) {
+      ++line_;
+      std::string content = Trim(raw);
+      if (content.empty() || content[0] == ';' || content[0] == '#') continue;
+      if (content.front() == '[') {
+        if (content.back() != ']') Fail(content, "section header without ']'");
+        section_ = Lower(Trim(std::string_view(content).substr(1, content.size() - 2)));
+        if (!IsKnownSection(section_)) Fail("[" + section_ + "]", "unknown section");
+        continue;
+      }
+      size_t equals = content.find('=');
+      if (equals == std::string::npos) Fail(content, "expected KEY = VALUE");
+      if (section_.empty()) Fail(Trim(content.substr(0, equals)), "key outside a section");
+      Assign(Trim(content.substr(0, equals)), Trim(content.substr(equals + 1)));
+    }
+    return config_;
+  }
+
+ private:
+  static bool IsKnownSection(const std::string& name) {
+    return name == "drives" || name == "serial" || name == "environment" || name == "dos" ||
+           name == "ems" || name == "console";
+  }
+
+  void Assign(const std::string& key, const std::string& value) {
+    if (section_ == "drives") return AssignDrive(key, value);
+    if (section_ == "serial") return AssignSerial(key, value);
+    if (section_ == "environment") return AssignEnvironment(key, value);
+    if (section_ == "dos") return AssignDos(key, value);
+    if (section_ == "ems") return AssignEms(key, value);
+    AssignConsole(key, value);
+  }
+
+  char DriveLetter(const std::string& key, std::string text) const {
+    if (!text.empty() && text.back() == ':') text.pop_back();
+    if (text.size() != 1 || !std::isalpha(static_cast<unsigned char>(text[0]))) {
+      Fail(key, "not a drive letter: " + text);
+    }
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  }
+
+  void AssignDrive(const std::string& key, const std::string& value) {
+    char letter = DriveLetter(key, key);
+    if (value.empty() || value[0] != '/') Fail(key, "drive root must be an absolute host path");
+    config_.drives[letter] = value;
+  }
+
+  uint32_t Number(const std::string& key, const std::string& value, uint32_t low, uint32_t high,
+                  int base = 10) const {
+    uint32_t number = 0;
+    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number, base);
+    if (error != std::errc() || end != value.data() + value.size() || value.empty() ||
+        number < low || number > high) {
+      Fail(key, "bad value '" + value + "' (expected " + std::to_string(low) + ".." +
+                    std::to_string(high) + ")");
+    }
+    return number;
+  }
+
+  bool Flag(const std::string& key, const std::string& value) const {
+    std::string lower = Lower(value);
+    if (lower == "yes" || lower == "true" || lower == "1" || lower == "on") return true;
+    if (lower == "no" || lower == "false" || lower == "0" || lower == "off") return false;
+    Fail(key, "bad value '" + value + "' (expected yes or no)");
+  }
+
+  SerialPortSetup& Port(const std::string& key, int number) {
+    for (SerialPortSetup& port : config_.serial) {
+      if (port.number == number) return port;
+    }
+    config_.serial.push_back({});
+    config_.serial.back().number = number;
+    (void)key;
+    return config_.serial.back();
+  }
+
+  void AssignSerial(const std::string& key, const std::string& value) {
+    std::string upper = Upper(key);
+    if (upper.size() < 4 || upper.compare(0, 3, "COM") != 0 || upper[3] < '1' || upper[3] > '4') {
+      Fail(key, "unknown key (expected COM1..COM4)");
+    }
+    SerialPortSetup& port = Port(key, upper[3] - '0');
+    std::string field = upper.size() == 4 ? "" : Lower(upper.substr(4));
+    if (field.empty()) return AssignBinding(key, value, port);
+    if (field == ".uart") return AssignUart(key, value, port);
+    if (field == ".base") {
+      port.base = static_cast<uint16_t>(Number(key, Lower(value), 0x100, 0xFFFF, 16));
+      return;
+    }
+    if (field == ".irq") {
+      port.irq = static_cast<uint8_t>(Number(key, value, 2, 15));
+      return;
+    }
+    Fail(key, "unknown key");
+  }
+
+  void AssignBinding(const std::string& key, const std::string& value, SerialPortSetup& port) {
+    std::string kind = Lower(value.substr(0, value.find(' ')));
+    std::string argument = value.find(' ') == std::string::npos ? "" : Trim(value.substr(value.find(' ')));
+    bool known = kind == "pty" || kind == "tty" || kind == "tcp-listen" || kind == "tcp" || kind == "fd";
+    if (!known) Fail(key, "unknown line binding '" + kind + "' (pty, tty, tcp-listen, tcp, fd)");
+    if (argument.empty()) Fail(key, "line binding '" + kind + "' needs an argument");
+    if (kind == "fd") Number(key, argument, 0, 65535);
+    if (kind == "tcp" || kind == "tcp-listen") {
+      size_t colon = argument.rfind(':');
+      if (colon == std::string::npos || colon == 0) Fail(key, "expected HOST:PORT");
+      Number(key, argument.substr(colon + 1), 0, 65535);
+    }
+    port.binding = kind + " " + argument;
+  }
+
+  void AssignUart(const std::string& key, const std::string& value, SerialPortSetup& port) {
+    std::string upper = Upper(value);
+    if (upper == "8250B" || upper == "8250") port.uart = UartType::k8250B;
+    else if (upper == "16450") port.uart = UartType::k16450;
+    else if (upper == "16550") port.uart = UartType::k16550;
+    else if (upper == "16550A") port.uart = UartType::k16550A;
+    else Fail(key, "unknown UART '" + value + "' (8250B, 16450, 16550, 16550A)");
+  }
+
+  void AssignEnvironment(const std::string& key, const std::string& value) {
+    std::string name = Upper(key);
+    if (name.empty() || name.find_first_of(" =") != std::string::npos) Fail(key, "bad variable name");
+    for (auto& entry : config_.environment) {
+      if (entry.first == name) {
+        entry.second = value;
+        return;
+      }
+    }
+    config_.environment.emplace_back(name, value);
+  }
+
+  void AssignDos(const std::string& key, const std::string& value) {
+    std::string name = Lower(key);
+    if (name == "version") {
+      size_t dot = value.find('.');
+      if (dot == std::string::npos) Fail(key, "bad version '" + value + "' (expected like 6.22)");
+      config_.dosMajor = static_cast<uint8_t>(Number(key, value.substr(0, dot), 2, 9));
+      config_.dosMinor = static_cast<uint8_t>(Number(key, value.substr(dot + 1), 0, 99));
+    } else if (name == "program") {
+      if (value.size() < 3 || value[1] != ':' || (value[2] != '\\' && value[2] != '/')) {
+        Fail(key, "expected a full DOS path like C:\\DOORS\\TANDREL.EXE");
+      }
+      config_.programPath = value;
+    } else if (name == "memory") {
+      config_.memoryKilobytes = Number(key, value, 64, 640);
+    } else if (name == "floppies") {
+      config_.floppyDrives.clear();
+      std::istringstream letters(value);
+      std::string letter;
+      while (letters >> letter) config_.floppyDrives.insert(DriveLetter(key, letter));
+    } else if (name == "ps2") {
+      config_.ps2 = Flag(key, value);
+    } else {
+      Fail(key, "unknown key");
+    }
+  }
+
+  void AssignEms(const std::string& key, const std::string& value) {
+    if (Lower(key) != "kilobytes") Fail(key, "unknown key");
+    uint32_t kilobytes = Number(key, value, 0, 32768);
+    if (kilobytes % 16 != 0) Fail(key, "EMS comes in 16-kilobyte pages");
+    config_.emsKilobytes = kilobytes;
+  }
+
+  void AssignConsole(const std::string& key, const std::string& value) {
+    if (Lower(key) != "mode") Fail(key, "unknown key");
+    std::string mode = Lower(value);
+    if (mode == "terminal") config_.consoleMode = ConsoleMode::kTerminal;
+    else if (mode == "headless") config_.consoleMode = ConsoleMode::kHeadless;
+    else Fail(key, "bad value '" + value + "' (terminal or headless)");
+  }
+
+  std::string fileName_;
+  int line_ = 0;
+  std::string section_;
+  MachineConfig config_;
+};
+
+}  // namespace
+
+MachineConfig ParseMachineFile(const std::string& text, const std::string& fileName) {
+  return Parser(fileName).Parse(text);
+}
+
+MachineConfig LoadMachineConfigFromEnvironment() {
+  const char* name = std::getenv("TANDREL_MACHINE");
+  if (name == nullptr || *name == '\0') return {};
+  std::ifstream file(name, std::ios::binary);
+  if (!file) throw MachineFileError(std::string(name) + ": cannot be read");
+  std::ostringstream text;
+  text << file.rdbuf();
+  return ParseMachineFile(text.str(), name);
+}
+
+}  // namespace pc

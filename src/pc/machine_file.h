@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+enum class ConsoleMode { kTerminal, kHeadless };
+enum class UartType { k8250B, k16450, k16550, k16550A };
+
+struct SerialPortSetup {
+  int number = 1;           // COM1..COM4
+  std::string binding;      // "pty LINK", "tty DEV", "tcp-listen H:P", "tcp H:P", "fd N"
+  UartType uart = UartType::k16550A;
+  std::optional<uint16_t> base;  // I/O address; the standard one for the port when absent
+  std::optional<uint8_t> irq;
+};
+
+// The machine file: what the emulated PC is made of and how it maps onto the host.
+struct MachineConfig {
+  std::map<char, std::string> drives;  // letter -> host root
+  std::vector<SerialPortSetup> serial;
+  std::vector<std::pair<std::string, std::string>> environment;  // in file order
+  uint8_t dosMajor = 6;
+  uint8_t dosMinor = 22;
+  std::string programPath;   // DOS path the door believes it was started from; empty: own
+  uint32_t memoryKilobytes = 640;
+  std::set<char> floppyDrives;
+  bool ps2 = false;
+  uint32_t emsKilobytes = 1024;
+  std::optional<ConsoleMode> consoleMode;  // absent: decided by the host terminal
+};
+
+// A bad machine file: the message names the file, the line and the key.
+class MachineFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+MachineConfig ParseMachineFile(const std::string& text, const std::string& fileName);
+// Reads the file named by TANDREL_MACHINE; built-in defaults without it.
+MachineConfig LoadMachineConfigFromEnvironment();
+
+}  // namespace pc

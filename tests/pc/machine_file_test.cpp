@@ -1,0 +1,103 @@
+#include "pc/machine_file.h"
+
+#include <gtest/gtest.h>
+
+namespace pc {
+namespace {
+
+TEST(MachineFile, ReadsEverySection) {
+  MachineConfig config = ParseMachineFile(R"(; a node of the sample BBS
+[drives]
+C = /srv/bbs
+d: = /srv/cdrom
+
+[serial]
+COM1 = pty /tmp/node1
+COM1.uart = 8250B
+COM2 = tcp-listen 127.0.0.1:2323
+COM3 = fd 5
+COM3.base = 3E8
+COM3.irq = 4
+
+[environment]
+PATH = C:\BIN;C:\DOORS
+temp = C:\TEMP
+
+[dos]
+version = 3.30
+program = C:\DOORS\TANDREL\TANDREL.EXE
+memory = 512
+floppies = A B
+ps2 = yes
+
+[ems]
+kilobytes = 0
+
+[console]
+mode = headless
+)",
+                                          "node1.machine");
+  EXPECT_EQ(config.drives.at('C'), "/srv/bbs");
+  EXPECT_EQ(config.drives.at('D'), "/srv/cdrom");
+  ASSERT_EQ(config.serial.size(), 3u);
+  EXPECT_EQ(config.serial[0].binding, "pty /tmp/node1");
+  EXPECT_EQ(config.serial[0].uart, UartType::k8250B);
+  EXPECT_EQ(config.serial[1].binding, "tcp-listen 127.0.0.1:2323");
+  EXPECT_EQ(config.serial[2].base, 0x3E8);
+  EXPECT_EQ(config.serial[2].irq, 4);
+  ASSERT_EQ(config.environment.size(), 2u);
+  EXPECT_EQ(config.environment[1].first, "TEMP");
+  EXPECT_EQ(config.dosMajor, 3);
+  EXPECT_EQ(config.dosMinor, 30);
+  EXPECT_EQ(config.programPath, "C:\\DOORS\\TANDREL\\TANDREL.EXE");
+  EXPECT_EQ(config.memoryKilobytes, 512u);
+  EXPECT_EQ(config.floppyDrives, (std::set<char>{'A', 'B'}));
+  EXPECT_TRUE(config.ps2);
+  EXPECT_EQ(config.emsKilobytes, 0u);
+  EXPECT_EQ(config.consoleMode, ConsoleMode::kHeadless);
+}
+
+TEST(MachineFile, EmptyFileKeepsTheDefaults) {
+  MachineConfig config = ParseMachineFile("", "empty.machine");
+  EXPECT_TRUE(config.drives.empty());
+  EXPECT_EQ(config.dosMajor, 6);
+  EXPECT_EQ(config.dosMinor, 22);
+  EXPECT_EQ(config.memoryKilobytes, 640u);
+  EXPECT_EQ(config.emsKilobytes, 1024u);
+  EXPECT_FALSE(config.consoleMode.has_value());
+}
+
+TEST(MachineFile, ErrorsNameTheFileTheLineAndTheKey) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"[drivez]\n", "m.ini:1: [drivez]: unknown section"},
+      {"[drives]\nC = relative/path\n", "m.ini:2: C: drive root must be an absolute host path"},
+      {"[drives]\n\nCC = /x\n", "m.ini:3: CC: not a drive letter: CC"},
+      {"[serial]\nCOM5 = pty /tmp/x\n", "m.ini:2: COM5: unknown key (expected COM1..COM4)"},
+      {"[serial]\nCOM1 = modem /dev/x\n", "m.ini:2: COM1: unknown line binding 'modem'"},
+      {"[serial]\nCOM1 = tcp localhost\n", "m.ini:2: COM1: expected HOST:PORT"},
+      {"[serial]\nCOM1.uart = 16551\n", "m.ini:2: COM1.uart: unknown UART '16551'"},
+      {"[dos]\nmemory = 1024\n", "m.ini:2: memory: bad value '1024' (expected 64..640)"},
+      {"[dos]\nversion = six\n", "m.ini:2: version: bad version 'six'"},
+      {"[dos]\nps2 = maybe\n", "m.ini:2: ps2: bad value 'maybe' (expected yes or no)"},
+      {"[dos]\ncolour = red\n", "m.ini:2: colour: unknown key"},
+      {"[ems]\nkilobytes = 100\n", "m.ini:2: kilobytes: EMS comes in 16-kilobyte pages"},
+      {"[console]\nmode = fancy\n", "m.ini:2: mode: bad value 'fancy' (terminal or headless)"},
+      {"C = /srv\n", "m.ini:1: C: key outside a section"},
+      {"[dos]\nversion\n", "m.ini:2: version: expected KEY = VALUE"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ParseMachineFile(c.text, "m.ini");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const MachineFileError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u)
+          << "got: " << error.what() << "\nwanted: " << c.message;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pc

@@ -1,0 +1,59 @@
+#include "sim_machine.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace sim {
+
+TempDirectory::TempDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tandrel-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDirectory::~TempDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void TempDirectory::Write(const std::string& relative, const std::string& content) const {
+  std::filesystem::path file = path_ / relative;
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+std::string TempDirectory::Read(const std::string& relative) const {
+  std::ifstream in(path_ / relative, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+SimMachine::SimMachine(SimOptions options) {
+  pc::MachineSetup setup;
+  setup.config = pc::ParseMachineFile(options.machineFile, "sim.machine");
+  if (!setup.config.drives.count('C')) setup.config.drives['C'] = drive_.path().string();
+  if (!setup.config.consoleMode) setup.config.consoleMode = pc::ConsoleMode::kHeadless;
+  setup.arguments = options.arguments;
+  setup.clock = std::make_unique<pc::VirtualClock>(options.date, options.time);
+  std::string current = options.currentDirectory;
+  std::string relative = current.size() > 3 ? current.substr(3) : "";
+  for (char& c : relative) if (c == '\\') c = '/';
+  setup.hostCurrentDirectory = (drive_.path() / relative).string();
+  std::filesystem::create_directories(setup.hostCurrentDirectory);
+  machine_ = std::make_unique<pc::Machine>(std::move(setup));
+}
+
+SimMachine::~SimMachine() = default;
+
+void SimMachine::RunFor(double seconds) {
+  uint64_t ticks = static_cast<uint64_t>(seconds * pc::kTicksPerDay / 86400.0 + 0.5);
+  for (uint64_t i = 0; i < ticks; ++i) machine_->Idle();
+}
+
+}  // namespace sim
