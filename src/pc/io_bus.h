@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace pc {
@@ -20,6 +21,10 @@ class IoBus {
   void Detach(IoDevice* device);
   uint8_t In(uint16_t port);
   void Out(uint16_t port, uint8_t value);
+
+  // Runs after every OUT: an instruction boundary, where a request the write
+  // raised (an enabled THRE, an unmasked IRQ) is taken at once.
+  std::function<void()> afterOut;
 
  private:
   struct Range {

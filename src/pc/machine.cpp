@@ -23,8 +23,10 @@ dos::FileSystemSetup FileSystemSetupFor(const MachineConfig& config,
 
 std::string DefaultProgramPath(dos::FileSystem& files, const std::string& executablePath) {
   if (executablePath.empty()) return "C:\\TANDREL.EXE";
+  // argv[0] may be a bare name found on the PATH; the kernel knows the real file.
   std::error_code ec;
-  std::filesystem::path host = std::filesystem::absolute(executablePath, ec);
+  std::filesystem::path host = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) host = std::filesystem::absolute(executablePath, ec);
   auto dosPath = files.DosPathOf(host.parent_path().string());
   std::string directory = dosPath.ok() ? dosPath.value : "C:\\";
   if (directory.empty() || directory.back() != '\\') directory += '\\';
@@ -65,6 +67,8 @@ Machine::Machine(MachineSetup setup)
   programPath_ = config_.programPath.empty()
                      ? DefaultProgramPath(*files_, setup.executablePath)
                      : config_.programPath;
+  StartConsole();
+  BuildSerialLine();
 }
 
 Machine::~Machine() = default;
@@ -162,6 +166,35 @@ void Machine::RunEmergencyCleanups() {
 void Machine::Terminate(int code) {
   exitCode = code;
   throw ProgramTerminated{code};
+}
+
+// --- screen, keyboard and console ---
+
+void Machine::StartConsole() {
+  // A simulated machine keeps its screen and keyboard to itself: its keys
+  // come from the test, never from the host.
+  if (clock_->IsVirtual()) return;
+  bool standardInputIsLine = false;
+  for (const SerialPortSetup& port : config_.serial) {
+    std::string binding = port.binding;
+    std::erase(binding, ' ');
+    if (binding == "fd0") standardInputIsLine = true;
+  }
+  host::ConsoleSetup setup = host::ConsoleSetupFor(config_.consoleMode, standardInputIsLine);
+  if (setup.inputFd < 0 && setup.outputFd < 0) return;
+  console_ = std::make_unique<host::Console>(screen_, keyboard_, setup);
+  AddIdleParticipant(console_.get());
+  AddEmergencyCleanup(&host::TerminalMode::EmergencyRestore,
+                      host::TerminalMode::EmergencyContext());
+}
+
+bios::KeyStroke Machine::WaitForKey() {
+  while (!keyboard_.KeyAvailable()) Idle();
+  return keyboard_.ReadKey();
+}
+
+void Machine::FlushConsole() {
+  if (console_) console_->Flush();
 }
 
 }  // namespace pc

@@ -7,13 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "pc/bios/keyboard.h"
+#include "pc/bios/text_screen.h"
+#include "pc/bios_config.h"
 #include "pc/clock.h"
 #include "pc/cpu.h"
 #include "pc/dos/file_system.h"
+#include "pc/dos/memory_arena.h"
 #include "pc/exit_procedures.h"
+#include "pc/host/console.h"
 #include "pc/idle_participant.h"
 #include "pc/io_bus.h"
 #include "pc/machine_file.h"
+#include "pc/pic.h"
+#include "pc/uart.h"
 
 namespace pc {
 
@@ -44,12 +51,31 @@ class Machine {
   // The virtual clock, or null when the machine runs on the host clock.
   VirtualClock* virtualClock();
   dos::FileSystem& files() { return *files_; }
+  dos::MemoryArena& memory() { return *memory_; }  // conventional memory
   Cpu& cpu() { return cpu_; }
   IoBus& io() { return io_; }
 
   // --- screen, keyboard and console (bios/, host/ console) ---
+  bios::TextScreen& screen() { return screen_; }
+  bios::Keyboard& keyboard() { return keyboard_; }
+  // INT 16h, AH=00h: idles until a key is in the buffer, then takes it.
+  bios::KeyStroke WaitForKey();
+  // Draws the screen in the host terminal now (nothing when headless).
+  void FlushConsole();
 
   // --- serial line (pic, uart, host/ line bindings) ---
+  Pic& pic() { return pic_; }
+  // The UART of COMn (1..4), or null when the machine has no such port.
+  Uart* uart(int com);
+  const BiosConfig& biosConfig() const { return biosConfig_; }
+  // Puts a binding made by a test (a scripted caller) behind COMn; the port is
+  // made, at its standard address, when the machine file has none.
+  Uart& AttachLine(int com, std::unique_ptr<host::LineBinding> line,
+                   UartType type = UartType::k16550A);
+  // Takes pending hardware interrupts while the CPU's flag allows: after a
+  // port write, when interrupts are enabled again, and from Idle.
+  void DeliverInterrupts();
+
 
   // DOS services that are not about files.
   const std::string& commandTail() const { return commandTail_; }
@@ -94,10 +120,28 @@ class Machine {
   MachineConfig config_;
   std::unique_ptr<Clock> clock_;
   std::unique_ptr<dos::FileSystem> files_;
+  std::unique_ptr<dos::MemoryArena> memory_ =
+      std::make_unique<dos::MemoryArena>(config_.memoryKilobytes);
   Cpu cpu_;
   IoBus io_;
   // --- screen, keyboard and console members ---
+  void StartConsole();
+  bios::TextScreen screen_;
+  bios::Keyboard keyboard_;
+  std::unique_ptr<host::Console> console_;  // after the screen: it draws it to the end
   // --- serial line members ---
+  void BuildSerialLine();
+  Uart& MakeSerialPort(const SerialPortSetup& setup, std::unique_ptr<host::LineBinding> line);
+  void RunInterruptHandler(uint8_t vector);
+  static void RestoreLineAfterCrash(void* line);
+  BiosConfig biosConfig_{config_.ps2};
+  Pic pic_;
+  struct SerialPortSlot {
+    int com = 0;
+    std::unique_ptr<Uart> uart;
+  };
+  std::vector<SerialPortSlot> serialPorts_;
+  bool deliveringInterrupts_ = false;
   std::string commandTail_;
   std::string programPath_;
   std::vector<IdleParticipant*> participants_;

@@ -35,6 +35,12 @@ enum OpenSharing : uint8_t {
   kDenyNone = 0x40,
 };
 
+// The open-mode byte of an access and a sharing mode (the two enums cannot be
+// or-ed directly in C++20).
+constexpr uint8_t OpenMode(OpenAccess access, OpenSharing sharing = kCompatibility) {
+  return static_cast<uint8_t>(static_cast<uint8_t>(access) | static_cast<uint8_t>(sharing));
+}
+
 enum SeekOrigin : uint8_t { kFromStart = 0, kFromCurrent = 1, kFromEnd = 2 };
 
 enum class DriveClass : uint8_t { kFixed, kFloppy };
@@ -44,6 +50,8 @@ struct FileStamp {
   uint16_t date = 0;  // (year-1980)<<9 | month<<5 | day
   uint16_t time = 0;  // hours<<11 | minutes<<5 | seconds/2
 };
+
+struct FindListing;
 
 // The disk transfer area of find first / find next.
 struct FindData {
@@ -57,6 +65,9 @@ struct FindData {
   std::string searchPattern;
   uint8_t searchAttributes = 0;
   size_t nextIndex = 0;
+  // The entries that matched the pattern when the search began; find next
+  // walks them, so a search is not disturbed by files deleted meanwhile.
+  std::shared_ptr<const FindListing> searchListing;
 };
 
 struct DriveMapping {
@@ -81,11 +92,21 @@ class FileSystem {
   FileSystem(const FileSystem&) = delete;
   FileSystem& operator=(const FileSystem&) = delete;
 
+  // A new file gets the name as given; an existing one (found under any of
+  // its names) is emptied. The handle is read/write whatever the attributes.
   DosResult<Handle> Create(std::string_view path, uint8_t attributes = 0);
+  // Create only when no file of that name exists (error 80 otherwise).
+  DosResult<Handle> CreateNew(std::string_view path, uint8_t attributes = 0);
+  // Error 12 for a bad access or sharing field. Sharing is accepted, not enforced.
   DosResult<Handle> Open(std::string_view path, uint8_t openMode);
+  // Error 5 when another process holds a conflicting fcntl lock on the region.
   DosResult<uint32_t> Read(Handle handle, std::span<uint8_t> buffer);
-  // A write of zero bytes truncates the file at the current position, as DOS does.
+  // A write of zero bytes truncates the file at the current position, as DOS
+  // does. After a seek to the end, writes go to the file's true end in one
+  // host write each, so that processes appending to one file never collide.
+  // A full disk shows as a short count, not as an error.
   DosResult<uint32_t> Write(Handle handle, std::span<const uint8_t> data);
+  // Error 1 for a bad origin or a position before the start of the file.
   DosResult<uint32_t> Seek(Handle handle, int32_t offset, SeekOrigin origin);
   uint16_t Truncate(Handle handle);  // at the current position
   uint16_t Commit(Handle handle);    // flush to the disk
@@ -95,11 +116,17 @@ class FileSystem {
 
   uint16_t Delete(std::string_view path);
   uint16_t Rename(std::string_view from, std::string_view to);
+  // Like Rename, but an existing file at `to` is replaced in the same step, as
+  // a network redirector's rename does: at every moment one of the two files
+  // stands under the name. The door uses it to rewrite shared files whole.
+  uint16_t RenameReplacing(std::string_view from, std::string_view to);
   DosResult<uint8_t> GetAttributes(std::string_view path);
   uint16_t SetAttributes(std::string_view path, uint8_t attributes);
   uint16_t MakeDirectory(std::string_view path);
   uint16_t RemoveDirectory(std::string_view path);
 
+  // Error 3 when the directory is missing, 18 when nothing matches. A pattern
+  // without wildcards also finds a file by its long host name.
   uint16_t FindFirst(std::string_view pattern, uint8_t attributes, FindData& data);
   uint16_t FindNext(FindData& data);
 
@@ -120,8 +147,9 @@ class FileSystem {
   // The DOS path under which a host path is seen, if a drive maps it.
   DosResult<std::string> DosPathOf(std::string_view hostPath) const;
 
+  struct Impl;  // the implementation's own; declared here for its helper functions
+
  private:
-  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bbs/caller_record.h"
+#include "bbs/door_log.h"
+#include "pc/dos/file_system.h"
+
+namespace bbs {
+
+// Result codes of LoadDropFile.
+enum DropFileResult : uint8_t {
+  kDropFileLoaded = 0,
+  kNoDropFile = 1,
+  kDropFileOpenFailed = 2,
+  kDropFileReadFailed = 3,
+  kDropFileCloseFailed = 4,
+};
+
+// Where the caller record came from, and what the write-back needs to put
+// it back in the same layout.
+struct DropFileSource {
+  std::string dropFilePath;  // directory + name, up to 79
+  bool dropFileIsSpitfire = false;
+  // DOOR.SYS only: its lines as read, and the record as loaded, so that only
+  // the lines of counters the door changed are rewritten.
+  std::vector<std::string> doorSysLines;
+  CallerRecord loaded;
+};
+
+inline constexpr int kSpitfireDropFileLines = 33;
+inline constexpr int kDoorSysLines = 52;
+
+// Looks for SFDOORS.DAT, SFMAIN.DAT, SFFILE.DAT, SFMESS.DAT, DOOR.SYS, in that
+// order, in `directory` (the /DAT value; empty: the current directory) and
+// parses the first found. Returns a DropFileResult; start-up raises abort
+// reason 1 for anything but 0.
+uint8_t LoadDropFile(pc::dos::FileSystem& files, std::string_view directory, CallerRecord& record,
+                     DropFileSource& source);
+
+// Parsers of one layout's lines, for the loader and for tools.
+void ParseSpitfireLines(const std::vector<std::string>& lines, CallerRecord& record);
+void ParseDoorSysLines(const std::vector<std::string>& lines, CallerRecord& record);
+
+// The 33-line layout of a record, every line ended by CR LF.
+std::string SpitfireDropFileText(const CallerRecord& record);
+// DOOR.SYS as read, with the lines of changed counters in DOOR.SYS units.
+std::string DoorSysDropFileText(const CallerRecord& record, const DropFileSource& source);
+
+// Writes the record back to bbsDirectory + the drop file's name, in the
+// layout it was read in. The new file is written beside the old one, flushed
+// to disk, and put in its place by one rename, so the old file stays whole
+// when any step fails; each failure is logged with the marker 0x15.
+void WriteBackDropFile(pc::dos::FileSystem& files, const CallerRecord& record,
+                       const DropFileSource& source, DoorLog& log);
+
+}  // namespace bbs

@@ -1,0 +1,105 @@
+#include "bbs/file_areas.h"
+
+#include <algorithm>
+
+#include "bbs/record_file.h"
+#include "format/path_text.h"
+#include "pc/dos/text_file.h"
+
+namespace bbs {
+namespace {
+
+constexpr size_t kNameOffset = 2;
+constexpr size_t kDirectoryOffset = 43;
+constexpr size_t kVisibleOffset = 165;
+constexpr size_t kExactOffset = 166;
+constexpr size_t kListingKindOffset = 167;
+constexpr size_t kOptionLength = 67;
+
+constexpr uint8_t kAreasUnreadable = 2;
+constexpr uint8_t kListingNotWritten = 3;
+constexpr uint8_t kCarrierLost = 10;
+constexpr uint8_t kListNotCreated = 16;
+
+void StoreArea(const AreaRecord& record, int16_t securityLevel, format::Heap& heap,
+               FileArea& area) {
+  area.directory = format::HeapString::Store(heap, format::EnsureDirSlash(record.directory));
+  area.name = format::HeapString::Store(heap, record.name);
+  area.listVisibleToAll = record.listVisibleToAll;
+  area.listingKind = record.listingKind;
+  area.accessible = AreaAccessible(record.accessLevel, record.exactLevel != 0, securityLevel);
+}
+
+// Steps 1 to 6 of the load: the records into the table.
+AbortRequest ReadAreaRecords(SharedAccess& access, const std::string& path, int16_t securityLevel,
+                             format::Heap& heap, FileAreaTable& table) {
+  access.SelectShareMode(ReadDenyNone);
+  RecordFile file(access, kAreaRecordSize);
+  if (file.OpenWithRetry(path, kAreaFileOpenPauseMs) != pc::dos::kOk) return kAreasUnreadable;
+  uint32_t count = std::min<uint32_t>(file.RecordCount(), kMaxFileAreas);
+  // A file without records fails as its first read would.
+  if (count == 0) return kAreasUnreadable;
+  for (uint32_t i = 0; i < count; ++i) {
+    std::array<uint8_t, kAreaRecordSize> bytes{};
+    if (file.ReadRecordWithRetry(i, bytes, kRecordReadPauseMs) != pc::dos::kOk) {
+      return kAreasUnreadable;
+    }
+    StoreArea(DecodeAreaRecord(bytes), securityLevel, heap, table.areas[table.areaCount]);
+    ++table.areaCount;
+  }
+  file.Close();
+  access.SelectShareMode(ReadWrite);
+  return std::nullopt;
+}
+
+}  // namespace
+
+AreaRecord DecodeAreaRecord(std::span<const uint8_t, kAreaRecordSize> bytes) {
+  AreaRecord record;
+  record.accessLevel = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
+  record.name = RecordString(bytes, kNameOffset, kDirectoryOffset);
+  record.directory = RecordString(bytes, kDirectoryOffset, kVisibleOffset);
+  record.listVisibleToAll = bytes[kVisibleOffset];
+  record.exactLevel = bytes[kExactOffset];
+  record.listingKind = bytes[kListingKindOffset];
+  return record;
+}
+
+bool AreaAccessible(int16_t accessLevel, bool exactLevel, int16_t securityLevel) {
+  return exactLevel ? securityLevel == accessLevel : securityLevel >= accessLevel;
+}
+
+AbortRequest LoadFileAreas(SharedAccess& access, const FileAreaLoad& load, format::Heap& heap,
+                           FileAreaTable& table) {
+  table.areaCount = 0;
+  for (FileArea& area : table.areas) {
+    area.accessible = false;
+    area.listVisibleToAll = 0;
+    area.listingKind = 0;
+  }
+  std::string path = load.bbsDirectory + "SFFAREA.DAT";
+  if (auto abort = ReadAreaRecords(access, path, load.securityLevel, heap, table)) return abort;
+  if (!load.localMode && load.carrierDetect && !load.carrierDetect()) return kCarrierLost;
+  if (load.dupeCheck) return WriteDirectoryList(access.files(), load.doorDirectory, heap, table);
+  return std::nullopt;
+}
+
+AbortRequest WriteDirectoryList(pc::dos::FileSystem& files, std::string_view doorDirectory,
+                                format::Heap& heap, FileAreaTable& table) {
+  std::string path = std::string(doorDirectory) + "FILEDIRS.LIS";
+  pc::dos::TextFile list(files);
+  if (list.OpenWrite(path) != pc::dos::kOk) return kListNotCreated;
+  for (int number = 1; number <= table.areaCount; ++number) {
+    if (list.WriteLine(table.area(number).directory.Read(heap)) != pc::dos::kOk) {
+      list.Close();
+      return kListingNotWritten;
+    }
+  }
+  // The text file hands its buffer to DOS when closed: a failing close is a
+  // line that was not written.
+  if (list.Close() != pc::dos::kOk) return kListingNotWritten;
+  table.duplicateCheckOption = (" -NO" + path).substr(0, kOptionLength);
+  return std::nullopt;
+}
+
+}  // namespace bbs

@@ -1,0 +1,56 @@
+#include "format/countdown_timer.h"
+
+#include <algorithm>
+
+namespace format {
+namespace {
+
+int64_t DayLimited(int64_t ticks) {
+  return std::clamp<int64_t>(ticks, 0, CountdownTimer::kTicksPerDay);
+}
+
+}  // namespace
+
+int32_t CountdownTimer::SecondsToTicks(int32_t seconds) {
+  return static_cast<int32_t>(static_cast<int64_t>(seconds) * 1675 / 92);
+}
+
+int32_t CountdownTimer::TicksToSeconds(int32_t ticks) {
+  return static_cast<int32_t>((static_cast<int64_t>(ticks) + 9) * 92 / 1675);
+}
+
+void CountdownTimer::StartTicks(uint32_t now, int32_t lengthTicks) {
+  start_ = now;
+  expiry_ = now + static_cast<uint32_t>(DayLimited(lengthTicks));
+}
+
+void CountdownTimer::StartSeconds(uint32_t now, int32_t lengthSeconds) {
+  int64_t ticks = static_cast<int64_t>(lengthSeconds) * 1675 / 92;
+  StartTicks(now, static_cast<int32_t>(DayLimited(ticks)));
+}
+
+bool CountdownTimer::Expired(uint32_t now) const {
+  if (now >= start_) return now > expiry_;
+  return int64_t{now} + kTicksPerDay > int64_t{expiry_};
+}
+
+int32_t CountdownTimer::RemainingTicks(uint32_t now) const {
+  int64_t remaining = int64_t{expiry_} - now;
+  if (now < start_) remaining -= kTicksPerDay;
+  return static_cast<int32_t>(std::max<int64_t>(remaining, 0));
+}
+
+int32_t CountdownTimer::RemainingSeconds(uint32_t now) const {
+  return TicksToSeconds(RemainingTicks(now));
+}
+
+int32_t CountdownTimer::ElapsedTicks(uint32_t now) const {
+  if (now >= start_) return static_cast<int32_t>(now - start_);
+  return static_cast<int32_t>(int64_t{now} + kTicksPerDay - start_);
+}
+
+int32_t CountdownTimer::ElapsedSeconds(uint32_t now) const {
+  return TicksToSeconds(ElapsedTicks(now));
+}
+
+}  // namespace format

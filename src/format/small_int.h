@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace format {
+
+struct SmallIntResult {
+  bool ok = false;
+  int16_t value = 0;  // not meaningful when !ok
+};
+
+// Trailing blanks are removed and the rest read as a signed 16-bit decimal
+// integer (an optional sign, then digits); anything else is a failure.
+SmallIntResult ParseSmallInt(std::string_view text);
+
+}  // namespace format

@@ -1,0 +1,153 @@
+#include "pc/bios/text_screen.h"
+
+#include <algorithm>
+
+namespace pc::bios {
+namespace {
+
+bool Inside(int row, int column) {
+  return row >= 0 && row < TextScreen::kRows && column >= 0 && column < TextScreen::kColumns;
+}
+
+Rect Clipped(const Rect& area) {
+  Rect r;
+  r.top = std::clamp(std::min(area.top, area.bottom), 0, TextScreen::kRows - 1);
+  r.bottom = std::clamp(std::max(area.top, area.bottom), 0, TextScreen::kRows - 1);
+  r.left = std::clamp(std::min(area.left, area.right), 0, TextScreen::kColumns - 1);
+  r.right = std::clamp(std::max(area.left, area.right), 0, TextScreen::kColumns - 1);
+  return r;
+}
+
+}  // namespace
+
+TextScreen::TextScreen() {
+  cells_.fill(Cell{});
+}
+
+Cell TextScreen::At(int row, int column) const {
+  if (!Inside(row, column)) return Cell{};
+  return cells_[row * kColumns + column];
+}
+
+void TextScreen::Put(int row, int column, Cell cell) {
+  if (!Inside(row, column)) return;
+  CellAt(row, column) = cell;
+  Touch();
+}
+
+void TextScreen::Fill(const Rect& area, Cell cell) {
+  Rect r = Clipped(area);
+  for (int row = r.top; row <= r.bottom; ++row) {
+    for (int column = r.left; column <= r.right; ++column) CellAt(row, column) = cell;
+  }
+  Touch();
+}
+
+void TextScreen::ScrollUp(const Rect& area, int lines, uint8_t attribute) {
+  Rect r = Clipped(area);
+  int height = r.bottom - r.top + 1;
+  if (lines <= 0 || lines > height) lines = height;
+  for (int row = r.top; row + lines <= r.bottom; ++row) {
+    for (int column = r.left; column <= r.right; ++column) {
+      CellAt(row, column) = CellAt(row + lines, column);
+    }
+  }
+  Fill(Rect{r.bottom - lines + 1, r.left, r.bottom, r.right}, Cell{' ', attribute});
+}
+
+void TextScreen::ScrollDown(const Rect& area, int lines, uint8_t attribute) {
+  Rect r = Clipped(area);
+  int height = r.bottom - r.top + 1;
+  if (lines <= 0 || lines > height) lines = height;
+  for (int row = r.bottom; row - lines >= r.top; --row) {
+    for (int column = r.left; column <= r.right; ++column) {
+      CellAt(row, column) = CellAt(row - lines, column);
+    }
+  }
+  Fill(Rect{r.top, r.left, r.top + lines - 1, r.right}, Cell{' ', attribute});
+}
+
+void TextScreen::SetCursor(int row, int column) {
+  cursorRow_ = std::clamp(row, 0, kRows - 1);
+  cursorColumn_ = std::clamp(column, 0, kColumns - 1);
+  Touch();
+}
+
+void TextScreen::SetCursorShape(CursorShape shape) {
+  cursorShape_ = shape;
+  Touch();
+}
+
+bool TextScreen::CursorVisible() const {
+  return (cursorShape_.start & 0x20) == 0 && (cursorShape_.start & 0x1F) <= cursorShape_.end;
+}
+
+void TextScreen::SetVideoMode(uint8_t mode) {
+  videoMode_ = mode == kTextMode ? mode : kTextMode;
+  cells_.fill(Cell{});
+  cursorShape_ = CursorShape{};
+  attribute_ = 0x07;
+  window_ = Rect{};
+  SetCursor(0, 0);
+}
+
+void TextScreen::SetAttribute(uint8_t attribute) {
+  attribute_ = attribute;
+}
+
+void TextScreen::SetWindow(const Rect& window) {
+  window_ = Clipped(window);
+  SetCursor(window_.top, window_.left);
+}
+
+void TextScreen::ClearWindow() {
+  Fill(window_, Cell{' ', attribute_});
+  SetCursor(window_.top, window_.left);
+}
+
+void TextScreen::WriteTeletype(std::string_view bytes) {
+  for (char c : bytes) WriteTeletype(static_cast<uint8_t>(c));
+}
+
+void TextScreen::WriteTeletype(uint8_t byte) {
+  // A cursor put outside the window (by a direct cursor move) is taken back
+  // inside first, so that output never lands on the status line.
+  int row = std::clamp(cursorRow_, window_.top, window_.bottom);
+  int column = std::clamp(cursorColumn_, window_.left, window_.right);
+  switch (byte) {
+    case 7:
+      ++bellsRung_;
+      Touch();
+      return;
+    case 8:
+      SetCursor(row, std::max(column - 1, window_.left));
+      return;
+    case 10:
+      SetCursor(row, column);
+      LineFeed();
+      return;
+    case 13:
+      SetCursor(row, window_.left);
+      return;
+    default:
+      break;
+  }
+  CellAt(row, column) = Cell{byte, attribute_};
+  if (column < window_.right) {
+    SetCursor(row, column + 1);
+    return;
+  }
+  SetCursor(row, window_.left);
+  LineFeed();
+}
+
+void TextScreen::LineFeed() {
+  if (cursorRow_ < window_.bottom) {
+    SetCursor(cursorRow_ + 1, cursorColumn_);
+    return;
+  }
+  ScrollUp(window_, 1, attribute_);
+  Touch();
+}
+
+}  // namespace pc::bios

@@ -1,0 +1,97 @@
+// Find first / find next over a host directory, with DOS wildcards on the
+// 8.3 names and the DOS attribute filter.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "pc/dos/attributes.h"
+#include "pc/dos/file_stamp.h"
+#include "pc/dos/file_system_impl.h"
+#include "pc/dos/short_name.h"
+#include "pc/dos/wildcard.h"
+
+namespace pc::dos {
+
+struct FindListing {
+  std::vector<DirectoryEntry> entries;
+};
+
+namespace {
+
+constexpr uint8_t kFilteredBits = kHidden | kSystem | kDirectory;
+
+// Normal files are always found; hidden, system and directory entries only
+// when the search asks for each of their bits. Volume labels never exist here.
+bool PassesAttributeFilter(uint8_t entryAttributes, uint8_t searchAttributes) {
+  return (entryAttributes & kFilteredBits & ~searchAttributes) == 0;
+}
+
+std::vector<DirectoryEntry> MatchingEntries(const std::vector<DirectoryEntry>& listing,
+                                            const std::string& pattern) {
+  if (!HasWildcards(pattern)) {
+    // A plain name finds that file by any name it opens under, long names too.
+    if (const DirectoryEntry* entry = FindInListing(listing, pattern)) return {*entry};
+  }
+  std::vector<DirectoryEntry> matches;
+  for (const DirectoryEntry& entry : listing) {
+    if (MatchesWildcard(pattern, entry.shortName)) matches.push_back(entry);
+  }
+  return matches;
+}
+
+// Fills the transfer area from one entry; false when the entry is gone, is
+// neither a file nor a directory, or the filter leaves it out.
+bool Describe(const std::string& hostDirectory, const DirectoryEntry& entry,
+              uint8_t searchAttributes, FindData& data) {
+  std::string hostPath = JoinHostPath(hostDirectory, entry.hostName);
+  struct stat info;
+  if (stat(hostPath.c_str(), &info) != 0) return false;
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return false;
+  uint8_t attributes = AttributesOfHostEntry(hostPath, info);
+  if (!PassesAttributeFilter(attributes, searchAttributes)) return false;
+  data.attribute = attributes;
+  data.stamp = StampFromHostTime(info.st_mtime);
+  data.size = S_ISDIR(info.st_mode) ? 0
+                                    : static_cast<uint32_t>(std::min<uint64_t>(
+                                          info.st_size, std::numeric_limits<uint32_t>::max()));
+  data.name = entry.shortName;
+  return true;
+}
+
+}  // namespace
+
+uint16_t FileSystem::FindFirst(std::string_view pattern, uint8_t attributes, FindData& data) {
+  auto resolved = impl_->Resolve(pattern, false);
+  if (!resolved.ok()) return resolved.error;
+  if (resolved.value.name.empty()) return kPathNotFound;
+  const std::string& hostDirectory = resolved.value.hostDirectory;
+  auto listing = std::make_shared<FindListing>();
+  if (!HasWildcards(resolved.value.name) && IsValidShortName(resolved.value.name) &&
+      HostPathExists(JoinHostPath(hostDirectory, resolved.value.name))) {
+    // An exact 8.3 name always is its own short name: no listing needed.
+    listing->entries.push_back({resolved.value.name, resolved.value.name});
+  } else {
+    auto entries = ListHostDirectory(hostDirectory);
+    if (!entries.ok()) return entries.error;
+    listing->entries = MatchingEntries(entries.value, resolved.value.name);
+  }
+  data = FindData{};
+  data.searchHostDirectory = hostDirectory;
+  data.searchPattern = resolved.value.name;
+  data.searchAttributes = attributes;
+  data.searchListing = std::move(listing);
+  return FindNext(data);
+}
+
+uint16_t FileSystem::FindNext(FindData& data) {
+  if (!data.searchListing) return kNoMoreFiles;
+  const std::vector<DirectoryEntry>& entries = data.searchListing->entries;
+  while (data.nextIndex < entries.size()) {
+    const DirectoryEntry& entry = entries[data.nextIndex++];
+    if (Describe(data.searchHostDirectory, entry, data.searchAttributes, data)) return kOk;
+  }
+  return kNoMoreFiles;
+}
+
+}  // namespace pc::dos

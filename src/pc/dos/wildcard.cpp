@@ -1,0 +1,56 @@
+#include "pc/dos/wildcard.h"
+
+#include <string>
+
+namespace pc::dos {
+namespace {
+
+constexpr size_t kStemLength = 8;
+constexpr size_t kExtensionLength = 3;
+
+char UpperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// One part blank-padded to its width, as a directory entry holds it; "*"
+// fills the rest of the part with "?".
+void AppendPart(std::string& out, std::string_view part, size_t width) {
+  size_t start = out.size();
+  for (char c : part) {
+    if (out.size() - start == width) break;
+    if (c == '*') {
+      out.append(width - (out.size() - start), '?');
+      break;
+    }
+    out += UpperChar(c);
+  }
+  out.append(width - (out.size() - start), ' ');
+}
+
+std::string EntryForm(std::string_view name) {
+  size_t dot = name.find('.');
+  std::string_view stem = name.substr(0, dot);
+  std::string_view extension;
+  if (dot != std::string_view::npos) {
+    extension = name.substr(dot + 1);
+    extension = extension.substr(0, extension.find('.'));
+  }
+  std::string form;
+  AppendPart(form, stem, kStemLength);
+  AppendPart(form, extension, kExtensionLength);
+  return form;
+}
+
+}  // namespace
+
+bool MatchesWildcard(std::string_view pattern, std::string_view shortName) {
+  if (pattern.empty()) return false;
+  std::string wanted = EntryForm(pattern);
+  std::string entry = EntryForm(shortName);
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    if (wanted[i] != '?' && wanted[i] != entry[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace pc::dos

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+namespace pc::dos {
+
+// DOS directory-search matching of an 8.3 name against a pattern, without
+// regard to case: the name part (up to 8 characters) and the extension (up to
+// 3) are matched separately; "?" matches any one character, or nothing at the
+// end of a part; "*" matches the rest of the part it stands in.
+bool MatchesWildcard(std::string_view pattern, std::string_view shortName);
+
+}  // namespace pc::dos

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <poll.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pc::host {
+
+// How the UART is programmed: speed from the divisor, frame from the LCR.
+struct LineSettings {
+  uint32_t bitsPerSecond = 38400;
+  uint8_t dataBits = 8;
+  char parity = 'N';  // N, O, E, M (mark), S (space)
+  uint8_t stopBits = 1;
+  bool operator==(const LineSettings&) const = default;
+};
+
+// The modem's outputs as the UART's MSR sees them.
+struct ModemInputs {
+  bool cts = false;
+  bool dsr = false;
+  bool ri = false;
+  bool dcd = false;
+  bool operator==(const ModemInputs&) const = default;
+};
+
+// Errors that came with a received character, as LSR bits.
+inline constexpr uint8_t kOverrunError = 0x02;
+inline constexpr uint8_t kParityError = 0x04;
+inline constexpr uint8_t kFramingError = 0x08;
+inline constexpr uint8_t kBreakReceived = 0x10;
+
+struct ReceivedByte {
+  uint8_t value = 0;
+  uint8_t errors = 0;
+};
+
+// The far side of one COM port: a byte stream with modem lines. Nothing here
+// blocks except waiting for a caller when the port opens (bounded); a caller
+// who goes away is carrier loss, never an error.
+class LineBinding {
+ public:
+  virtual ~LineBinding() = default;
+
+  // Moves what the host has ready: accepts a caller, sends held bytes, notices
+  // hang-ups. Called on every idle pass.
+  virtual void Service() = 0;
+  // The next character from the caller, taken only when the UART has room.
+  virtual std::optional<ReceivedByte> Receive() = 0;
+  // Offers one character; false while the host cannot take more (the UART's
+  // transmitter then stays busy). Without a caller the character is dropped.
+  virtual bool Transmit(uint8_t value) = 0;
+  // Characters taken by Transmit that the host has not yet accepted.
+  virtual bool OutputPending() const { return false; }
+
+  virtual ModemInputs Inputs() const = 0;
+  // Every MCR write. DTR written high on a port without a caller answers (waits
+  // a bounded time for one); DTR falling hangs up.
+  virtual void SetOutputs(bool dtr, bool rts) = 0;
+  virtual void SetLine(const LineSettings& settings) { (void)settings; }
+  virtual void SetBreak(bool on) { (void)on; }
+
+  // Descriptors for the idle wait: POLLIN when the UART would take input,
+  // POLLOUT only while output is held back.
+  virtual void AddPollDescriptors(std::vector<pollfd>& fds, bool wantInput) {
+    (void)fds;
+    (void)wantInput;
+  }
+  // The host descriptor of the connected line (for a program that inherits
+  // the caller's line), or -1.
+  virtual int Descriptor() const { return -1; }
+  // Puts host state back (terminal modes); async-signal-safe.
+  virtual void EmergencyRestore() {}
+};
+
+// A port with nothing behind it: no carrier, output goes nowhere.
+class NullLine final : public LineBinding {
+ public:
+  void Service() override {}
+  std::optional<ReceivedByte> Receive() override { return std::nullopt; }
+  bool Transmit(uint8_t) override { return true; }
+  ModemInputs Inputs() const override { return {}; }
+  void SetOutputs(bool, bool) override {}
+};
+
+// How long opening a port waits for a caller to arrive.
+inline constexpr int kCallerWaitMilliseconds = 30000;
+
+// Builds the binding a machine file names ("pty LINK", "tty DEVICE",
+// "tcp-listen HOST:PORT", "tcp HOST:PORT", "fd N"). On failure returns null
+// and says why in `error`.
+std::unique_ptr<LineBinding> MakeLineBinding(const std::string& text, std::string& error,
+                                             int callerWaitMilliseconds = kCallerWaitMilliseconds);
+
+}  // namespace pc::host

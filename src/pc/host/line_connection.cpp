@@ -1,0 +1,70 @@
+#include "pc/host/line_connection.h"
+
+namespace pc::host {
+
+ConnectionLine::~ConnectionLine() {
+  stream_.FlushBlocking(1000);
+  stream_.Close();
+}
+
+void ConnectionLine::TakeCall(int fd, bool isSocket) {
+  MakeNonBlocking(fd);
+  stream_.Attach(fd, isSocket);
+  answering_ = false;
+}
+
+void ConnectionLine::TryAnswer(int waitMilliseconds) {
+  if (connected() || !answering_ || !dtr_) return;
+  int fd = Answer(waitMilliseconds);
+  if (fd >= 0) TakeCall(fd, true);
+}
+
+void ConnectionLine::Service() {
+  TryAnswer(0);
+  if (!connected()) return;
+  stream_.Flush();
+  stream_.CheckPeer();
+  if (stream_.PeerGone() && !stream_.HasBufferedInput()) stream_.Close();
+}
+
+std::optional<ReceivedByte> ConnectionLine::Receive() {
+  std::optional<uint8_t> value = stream_.Read();
+  if (!value) return std::nullopt;
+  return ReceivedByte{*value, 0};
+}
+
+bool ConnectionLine::Transmit(uint8_t value) { return stream_.Write(value); }
+
+ModemInputs ConnectionLine::Inputs() const {
+  ModemInputs inputs;
+  inputs.cts = true;
+  inputs.dsr = true;
+  inputs.dcd = connected() && !stream_.PeerGone();
+  return inputs;
+}
+
+void ConnectionLine::SetOutputs(bool dtr, bool rts) {
+  (void)rts;
+  bool wasHigh = dtr_;
+  dtr_ = dtr;
+  if (!dtr && wasHigh) HangUp();
+  if (dtr) TryAnswer(waitMilliseconds_);
+}
+
+void ConnectionLine::HangUp() {
+  if (connected()) {
+    stream_.FlushBlocking(1000);
+    stream_.Close();
+  }
+  answering_ = true;
+}
+
+void ConnectionLine::AddPollDescriptors(std::vector<pollfd>& fds, bool wantInput) {
+  if (connected()) {
+    stream_.AddPollDescriptor(fds, wantInput);
+  } else if (answering_ && dtr_ && AnswerDescriptor() >= 0) {
+    fds.push_back({static_cast<int>(AnswerDescriptor()), POLLIN, 0});
+  }
+}
+
+}  // namespace pc::host

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "pc/host/line_binding.h"
+#include "pc/host/line_stream.h"
+
+namespace pc::host {
+
+// A line whose caller is one host connection: carrier while it is up, hang-up
+// by closing it. After a call ends, a new one is answered only once DTR has
+// dropped and risen again, as a modem answers only after the door hung up.
+class ConnectionLine : public LineBinding {
+ public:
+  explicit ConnectionLine(int callerWaitMilliseconds) : waitMilliseconds_(callerWaitMilliseconds) {}
+
+  void Service() override;
+  std::optional<ReceivedByte> Receive() override;
+  bool Transmit(uint8_t value) override;
+  bool OutputPending() const override { return stream_.HasHeldOutput(); }
+  ModemInputs Inputs() const override;
+  void SetOutputs(bool dtr, bool rts) override;
+  void AddPollDescriptors(std::vector<pollfd>& fds, bool wantInput) override;
+  int Descriptor() const override { return stream_.fd(); }
+
+  bool connected() const { return stream_.IsOpen(); }
+
+ protected:
+  ~ConnectionLine() override;
+  // Tries to get a caller, waiting up to the given time; returns the connected
+  // descriptor or -1. Called with 0 on idle passes while answering.
+  virtual int Answer(int waitMilliseconds) = 0;
+  // A descriptor that should end the idle wait while answering, or -1.
+  virtual int AnswerDescriptor() const { return -1; }
+  void TakeCall(int fd, bool isSocket);
+  void StopAnswering() { answering_ = false; }
+
+ private:
+  void TryAnswer(int waitMilliseconds);
+  void HangUp();
+
+  int waitMilliseconds_;
+  LineStream stream_;
+  bool answering_ = true;
+  bool dtr_ = true;
+};
+
+}  // namespace pc::host

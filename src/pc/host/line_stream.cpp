@@ -1,0 +1,127 @@
+#include "pc/host/line_stream.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace pc::host {
+namespace {
+
+// Small reads: what is read but not yet in the UART is on the wire, and a
+// program that inherits the line later would not see it.
+constexpr size_t kReadChunk = 64;
+
+bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+}  // namespace
+
+bool MakeNonBlocking(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return false;
+  int fdFlags = fcntl(fd, F_GETFD);
+  if (fdFlags >= 0) fcntl(fd, F_SETFD, fdFlags | FD_CLOEXEC);
+  return true;
+}
+
+LineStream::~LineStream() { Close(); }
+
+void LineStream::Attach(int fd, bool isSocket, bool owned) {
+  Close();
+  fd_ = fd;
+  isSocket_ = isSocket;
+  owned_ = owned;
+  peerGone_ = false;
+}
+
+void LineStream::Close() {
+  if (fd_ >= 0 && owned_) close(fd_);
+  fd_ = -1;
+  in_.clear();
+  inPos_ = 0;
+  out_.clear();
+}
+
+void LineStream::Fill() {
+  if (fd_ < 0 || peerGone_) return;
+  in_.resize(kReadChunk);
+  inPos_ = 0;
+  ssize_t n = read(fd_, in_.data(), in_.size());
+  if (n > 0) {
+    in_.resize(static_cast<size_t>(n));
+    return;
+  }
+  in_.clear();
+  // EOF, or EIO from a pseudo-terminal whose other side has closed.
+  if (n == 0 || !WouldBlock(errno)) peerGone_ = true;
+}
+
+std::optional<uint8_t> LineStream::Read() {
+  if (!HasBufferedInput()) Fill();
+  if (!HasBufferedInput()) return std::nullopt;
+  return in_[inPos_++];
+}
+
+bool LineStream::Write(uint8_t value) {
+  if (fd_ < 0 || peerGone_) return true;  // nobody listens: the byte goes nowhere
+  if (out_.size() >= kHeldOutputLimit) Flush();
+  if (out_.size() >= kHeldOutputLimit) return false;
+  out_.push_back(value);
+  return true;
+}
+
+void LineStream::Flush() {
+  size_t sent = 0;
+  while (fd_ >= 0 && !peerGone_ && sent < out_.size()) {
+    const uint8_t* data = out_.data() + sent;
+    size_t size = out_.size() - sent;
+    ssize_t n = isSocket_ ? send(fd_, data, size, MSG_NOSIGNAL) : write(fd_, data, size);
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+    } else if (n < 0 && WouldBlock(errno)) {
+      break;
+    } else {
+      peerGone_ = true;  // EPIPE, ECONNRESET, EIO: the caller has gone
+    }
+  }
+  if (peerGone_) {
+    out_.clear();
+  } else {
+    out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(sent));
+  }
+}
+
+void LineStream::CheckPeer() {
+  if (fd_ < 0 || peerGone_ || HasBufferedInput()) return;
+  pollfd one{fd_, POLLIN | POLLRDHUP, 0};
+  if (poll(&one, 1, 0) <= 0) return;
+  if ((one.revents & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL)) == 0) return;
+  int waiting = 0;
+  if (ioctl(fd_, FIONREAD, &waiting) != 0 || waiting <= 0) peerGone_ = true;
+}
+
+void LineStream::FlushBlocking(int milliseconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  Flush();
+  while (HasHeldOutput() && fd_ >= 0 && !peerGone_) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd one{fd_, POLLOUT, 0};
+    poll(&one, 1, static_cast<int>(left.count()));
+    Flush();
+  }
+}
+
+void LineStream::AddPollDescriptor(std::vector<pollfd>& fds, bool wantInput) const {
+  if (fd_ < 0 || peerGone_) return;
+  short events = 0;
+  if (wantInput && !HasBufferedInput()) events |= POLLIN;
+  if (HasHeldOutput()) events |= POLLOUT;
+  if (events != 0) fds.push_back({fd_, events, 0});
+}
+
+}  // namespace pc::host

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <poll.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace pc::host {
+
+// A connected, non-blocking host descriptor seen as the wire: reads on demand
+// (so nothing is taken from the host before the UART has room), writes held
+// back while the host cannot take them, and the far end going away noticed
+// as a state, not an error.
+class LineStream {
+ public:
+  static constexpr size_t kHeldOutputLimit = 4096;
+
+  LineStream() = default;
+  ~LineStream();
+  LineStream(const LineStream&) = delete;
+  LineStream& operator=(const LineStream&) = delete;
+
+  // Takes the descriptor; `owned` descriptors are closed with the stream.
+  void Attach(int fd, bool isSocket, bool owned = true);
+  // Closes (or lets go of) the descriptor; held bytes are dropped.
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  // The far end closed its side or the descriptor failed.
+  bool PeerGone() const { return peerGone_; }
+  int fd() const { return fd_; }
+
+  std::optional<uint8_t> Read();
+  bool Write(uint8_t value);
+  void Flush();
+  // Looks whether the far end has gone without reading: set once nothing it
+  // sent is left to read.
+  void CheckPeer();
+  // Waits up to the given time for held bytes to leave (at the end of a run).
+  void FlushBlocking(int milliseconds);
+  bool HasHeldOutput() const { return !out_.empty(); }
+  bool HasBufferedInput() const { return inPos_ < in_.size(); }
+  void AddPollDescriptor(std::vector<pollfd>& fds, bool wantInput) const;
+
+ private:
+  void Fill();
+
+  int fd_ = -1;
+  bool isSocket_ = false;
+  bool owned_ = true;
+  bool peerGone_ = false;
+  std::vector<uint8_t> in_;
+  size_t inPos_ = 0;
+  std::vector<uint8_t> out_;
+};
+
+// Marks a descriptor non-blocking and close-on-exec; false on failure.
+bool MakeNonBlocking(int fd);
+
+}  // namespace pc::host

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "pc/host/line_address.h"
+#include "pc/host/line_connection.h"
+
+namespace pc::host {
+
+// "tcp-listen HOST:PORT": listens from the start; opening the port waits a
+// bounded time for one caller to connect. Carrier while connected.
+class TcpListenLine final : public ConnectionLine {
+ public:
+  TcpListenLine(HostAndPort address, int callerWaitMilliseconds);
+  ~TcpListenLine() override;
+
+  bool Listen(std::string& error);
+  // The port actually bound (useful when the machine file said 0).
+  int boundPort() const;
+
+ protected:
+  int Answer(int waitMilliseconds) override;
+  int AnswerDescriptor() const override { return listenFd_; }
+
+ private:
+  HostAndPort address_;
+  int listenFd_ = -1;
+};
+
+}  // namespace pc::host

@@ -1,0 +1,125 @@
+// The machine's serial hardware: the 8259 pair, one UART per COM port of the
+// machine file, and the host binding behind each.
+#include <cstdio>
+
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+struct PortAddress {
+  uint16_t base;
+  uint8_t irq;
+};
+
+// COM3 and COM4 of a PS/2 sit at 3220h and 3228h on IRQ 3.
+PortAddress StandardAddress(int com, bool ps2) {
+  switch (com) {
+    case 1:
+      return {0x3F8, 4};
+    case 2:
+      return {0x2F8, 3};
+    case 3:
+      return ps2 ? PortAddress{0x3220, 3} : PortAddress{0x3E8, 4};
+    default:
+      return ps2 ? PortAddress{0x3228, 3} : PortAddress{0x2E8, 3};
+  }
+}
+
+// Guards against a handler that leaves its own request standing forever.
+constexpr int kMaxInterruptsPerPoint = 100000;
+
+}  // namespace
+
+void Machine::BuildSerialLine() {
+  pic_.AttachTo(io_);
+  cpu_.deliverPending = [this] { DeliverInterrupts(); };
+  io_.afterOut = [this] { DeliverInterrupts(); };
+  for (const SerialPortSetup& setup : config_.serial) {
+    std::string error;
+    std::unique_ptr<host::LineBinding> line = host::MakeLineBinding(setup.binding, error);
+    if (!line) {
+      // The port stays, without a caller: the door finds no carrier.
+      std::fprintf(stderr, "tandrel: COM%d (%s): %s\n", setup.number, setup.binding.c_str(),
+                   error.c_str());
+    }
+    MakeSerialPort(setup, std::move(line));
+  }
+}
+
+Uart& Machine::MakeSerialPort(const SerialPortSetup& setup,
+                              std::unique_ptr<host::LineBinding> line) {
+  PortAddress address = StandardAddress(setup.number, config_.ps2);
+  uint16_t base = setup.base.value_or(address.base);
+  int source = pic_.Connect(setup.irq.value_or(address.irq));
+  Uart::Wiring wiring;
+  wiring.clock = clock_.get();
+  wiring.irqLine = [this, source](bool high) { pic_.SetLevel(source, high); };
+  wiring.interruptPoint = [this] { DeliverInterrupts(); };
+  auto uart = std::make_unique<Uart>(setup.uart, std::move(line), std::move(wiring));
+  io_.Attach(base, 8, uart.get());
+  AddIdleParticipant(uart.get());
+  AddEmergencyCleanup(&Machine::RestoreLineAfterCrash, &uart->line());
+  serialPorts_.push_back({setup.number, std::move(uart)});
+  return *serialPorts_.back().uart;
+}
+
+void Machine::RestoreLineAfterCrash(void* line) {
+  static_cast<host::LineBinding*>(line)->EmergencyRestore();
+}
+
+Uart* Machine::uart(int com) {
+  for (SerialPortSlot& slot : serialPorts_) {
+    if (slot.com == com) return slot.uart.get();
+  }
+  return nullptr;
+}
+
+Uart& Machine::AttachLine(int com, std::unique_ptr<host::LineBinding> line, UartType type) {
+  if (Uart* existing = uart(com)) {
+    RemoveEmergencyCleanup(&existing->line());
+    existing->ReplaceLine(std::move(line));
+    AddEmergencyCleanup(&Machine::RestoreLineAfterCrash, &existing->line());
+    return *existing;
+  }
+  SerialPortSetup setup;
+  setup.number = com;
+  setup.uart = type;
+  return MakeSerialPort(setup, std::move(line));
+}
+
+void Machine::DeliverInterrupts() {
+  if (deliveringInterrupts_ || cpu_.inHandler) return;
+  deliveringInterrupts_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{deliveringInterrupts_};
+  for (int taken = 0; taken < kMaxInterruptsPerPoint && cpu_.InterruptsEnabled(); ++taken) {
+    std::optional<uint8_t> vector = pic_.Acknowledge();
+    if (!vector) break;
+    RunInterruptHandler(*vector);
+  }
+}
+
+void Machine::RunInterruptHandler(uint8_t vector) {
+  // A copy: the handler may point its own vector elsewhere.
+  InterruptHandler handler = cpu_.GetVector(vector);
+  if (!handler) {
+    pic_.EndOfInterrupt(vector);  // what the BIOS's default handler does
+    return;
+  }
+  // The CPU clears IF on the way in; IRET puts it back.
+  cpu_.DisableInterrupts();
+  cpu_.inHandler = true;
+  struct Iret {
+    Cpu& cpu;
+    ~Iret() {
+      cpu.inHandler = false;
+      cpu.EnableInterrupts();
+    }
+  } iret{cpu_};
+  handler();
+}
+
+}  // namespace pc

@@ -1,0 +1,95 @@
+#include "pc/pic.h"
+
+#include <memory>
+
+namespace pc {
+
+// Port access on either chip can change what the slave asks of the master
+// (a mask opened, an EOI), so the cascade line is looked at after each one.
+class Pic::SlavePort : public IoDevice {
+ public:
+  explicit SlavePort(Pic& pic) : pic_(pic) {}
+  uint8_t ReadPort(uint16_t offset) override { return pic_.slave_.ReadPort(offset); }
+  void WritePort(uint16_t offset, uint8_t value) override {
+    pic_.slave_.WritePort(offset, value);
+    pic_.UpdateCascade();
+  }
+
+ private:
+  Pic& pic_;
+};
+
+class Pic::MasterPort : public IoDevice {
+ public:
+  explicit MasterPort(Pic& pic) : pic_(pic) {}
+  uint8_t ReadPort(uint16_t offset) override { return pic_.master_.ReadPort(offset); }
+  void WritePort(uint16_t offset, uint8_t value) override {
+    pic_.master_.WritePort(offset, value);
+    pic_.UpdateCascade();
+  }
+
+ private:
+  Pic& pic_;
+};
+
+Pic::Pic() {
+  ports_.push_back(std::make_unique<MasterPort>(*this));
+  ports_.push_back(std::make_unique<SlavePort>(*this));
+}
+
+void Pic::AttachTo(IoBus& io) {
+  io.Attach(0x20, 2, ports_[0].get());
+  io.Attach(0xA0, 2, ports_[1].get());
+}
+
+int Pic::Connect(int irq) {
+  sources_.push_back({irq & 0x0F, false});
+  return static_cast<int>(sources_.size()) - 1;
+}
+
+void Pic::SetLevel(int source, bool high) {
+  if (source < 0 || source >= static_cast<int>(sources_.size())) return;
+  if (sources_[source].high == high) return;
+  sources_[source].high = high;
+  int irq = sources_[source].irq;
+  bool lineHigh = false;
+  for (const Source& other : sources_) lineHigh = lineHigh || (other.irq == irq && other.high);
+  SetIrqLevel(irq, lineHigh);
+}
+
+void Pic::SetIrqLevel(int irq, bool high) {
+  if (irq >= 8) {
+    slave_.SetInput(irq - 8, high);
+    UpdateCascade();
+  } else if (irq != 2) {
+    master_.SetInput(irq, high);
+  }
+}
+
+void Pic::UpdateCascade() { master_.SetInput(2, slave_.PendingInput().has_value()); }
+
+std::optional<uint8_t> Pic::Acknowledge() {
+  UpdateCascade();
+  std::optional<int> input = master_.PendingInput();
+  if (!input) return std::nullopt;
+  if (*input != 2) {
+    master_.Acknowledge(*input);
+    return static_cast<uint8_t>(master_.vectorBase() + *input);
+  }
+  std::optional<int> slaveInput = slave_.PendingInput();
+  if (!slaveInput) return std::nullopt;
+  master_.Acknowledge(2);
+  slave_.Acknowledge(*slaveInput);
+  UpdateCascade();
+  return static_cast<uint8_t>(slave_.vectorBase() + *slaveInput);
+}
+
+void Pic::EndOfInterrupt(uint8_t vector) {
+  if (vector >= slave_.vectorBase() && vector < slave_.vectorBase() + 8) {
+    slave_.EndOfInterrupt();
+  }
+  master_.EndOfInterrupt();
+  UpdateCascade();
+}
+
+}  // namespace pc

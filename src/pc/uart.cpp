@@ -1,0 +1,354 @@
+#include "pc/uart.h"
+
+#include "pc/uart_registers.h"
+
+namespace pc {
+
+using namespace uart;
+
+Uart::Uart(UartType type, std::unique_ptr<host::LineBinding> line, Wiring wiring)
+    : type_(type),
+      line_(line ? std::move(line) : std::make_unique<host::NullLine>()),
+      wiring_(std::move(wiring)),
+      transmitPacer_(wiring_.clock),
+      receivePacer_(wiring_.clock) {
+  SampleModemInputs();
+  modemDeltas_ = 0;
+}
+
+Uart::~Uart() = default;
+
+void Uart::ReplaceLine(std::unique_ptr<host::LineBinding> line) {
+  line_ = line ? std::move(line) : std::make_unique<host::NullLine>();
+  appliedSettings_.reset();
+  SampleModemInputs();
+  UpdateIrq();
+}
+
+uint8_t Uart::ReadPort(uint16_t offset) {
+  bool dlab = (lcr_ & kLcrDlab) != 0;
+  uint8_t value = 0xFF;
+  switch (offset) {
+    case kData:
+      value = dlab ? static_cast<uint8_t>(divisor_ & 0xFF) : ReadData();
+      break;
+    case kInterruptEnable:
+      value = dlab ? static_cast<uint8_t>(divisor_ >> 8) : ier_;
+      break;
+    case kInterruptId:
+      value = ReadInterruptId();
+      break;
+    case kLineControl:
+      value = lcr_;
+      break;
+    case kModemControl:
+      value = mcr_;
+      break;
+    case kLineStatus:
+      value = ReadLineStatus();
+      break;
+    case kModemStatus:
+      value = ReadModemStatus();
+      break;
+    case kScratch:
+      // The 8250B has no scratch register: the bus floats.
+      value = type_ == UartType::k8250B ? 0xFF : scratch_;
+      break;
+    default:
+      break;
+  }
+  UpdateIrq();
+  return value;
+}
+
+void Uart::WritePort(uint16_t offset, uint8_t value) {
+  bool dlab = (lcr_ & kLcrDlab) != 0;
+  switch (offset) {
+    case kData:
+      if (dlab) {
+        divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
+      } else {
+        WriteData(value);
+      }
+      break;
+    case kInterruptEnable:
+      if (dlab) {
+        divisor_ = static_cast<uint16_t>((divisor_ & 0x00FF) | (value << 8));
+      } else {
+        WriteInterruptEnable(value);
+      }
+      break;
+    case kInterruptId:
+      WriteFifoControl(value);
+      break;
+    case kLineControl:
+      WriteLineControl(value);
+      break;
+    case kModemControl:
+      WriteModemControl(value);
+      break;
+    case kScratch:
+      if (type_ != UartType::k8250B) scratch_ = value;
+      break;
+    default:
+      break;  // LSR and MSR writes are factory test modes
+  }
+  UpdateIrq();
+}
+
+uint8_t Uart::ReadData() {
+  if (receive_.empty()) return lastReceived_;
+  lastReceived_ = receive_.front().value;
+  receive_.pop_front();
+  receiveTimeout_ = false;
+  RevealHeadErrors();
+  return lastReceived_;
+}
+
+// In FIFO mode a character's parity, framing and break bits show in the LSR
+// only once it is the next to be read.
+void Uart::RevealHeadErrors() {
+  if (receive_.empty()) return;
+  lineErrors_ |= receive_.front().errors;
+  receive_.front().errors = 0;
+}
+
+uint8_t Uart::ReadInterruptId() {
+  uint8_t cause = PendingCause();
+  // Reading the IIR while THRE is the cause it shows is what clears THRE.
+  if (cause == kIirTransmitEmpty) transmitEmptyInterrupt_ = false;
+  uint8_t fifoBits = 0;
+  if (fifoEnabled_ && type_ == UartType::k16550A) fifoBits = kIirFifosEnabled;
+  if (fifoEnabled_ && type_ == UartType::k16550) fifoBits = 0x80;
+  return static_cast<uint8_t>(cause | fifoBits);
+}
+
+uint8_t Uart::ReadLineStatus() {
+  bool errorInFifo = FifoMode() && (lineErrors_ & (kLsrParity | kLsrFraming | kLsrBreak)) != 0;
+  for (const Received& entry : receive_) errorInFifo = errorInFifo || (FifoMode() && entry.errors);
+  bool holdingEmpty = transmit_.empty();
+  bool allSent = holdingEmpty && !shiftRegister_ && (Loopback() || !line_->OutputPending());
+  uint8_t value = static_cast<uint8_t>((receive_.empty() ? 0 : kLsrDataReady) | lineErrors_ |
+                                       (holdingEmpty ? kLsrTransmitHoldingEmpty : 0) |
+                                       (allSent ? kLsrTransmitterEmpty : 0) |
+                                       (errorInFifo ? kLsrFifoError : 0));
+  lineErrors_ = 0;
+  return value;
+}
+
+uint8_t Uart::ReadModemStatus() {
+  SampleModemInputs();
+  uint8_t value = static_cast<uint8_t>(modemInputs_ | modemDeltas_);
+  modemDeltas_ = 0;
+  return value;
+}
+
+void Uart::WriteData(uint8_t value) {
+  transmitEmptyInterrupt_ = false;
+  if (transmit_.size() < TransmitCapacity()) {
+    transmit_.push_back(value);
+  } else if (!FifoMode()) {
+    transmit_.back() = value;  // a full THR is overwritten; a full FIFO drops the byte
+  }
+  LoadShiftRegister();
+  // On the host clock the host is the pace: the character leaves at once.
+  if (wiring_.clock == nullptr || !wiring_.clock->IsVirtual()) {
+    while (shiftRegister_ && SendShiftRegister()) LoadShiftRegister();
+  }
+}
+
+void Uart::WriteInterruptEnable(uint8_t value) {
+  value &= 0x0F;
+  bool transmitEnabled = (value & kIerTransmitEmpty) && !(ier_ & kIerTransmitEmpty);
+  ier_ = value;
+  // Enabling the THRE interrupt while the holding register is empty raises it.
+  if (transmitEnabled && transmit_.empty()) transmitEmptyInterrupt_ = true;
+}
+
+void Uart::WriteFifoControl(uint8_t value) {
+  if (type_ != UartType::k16550 && type_ != UartType::k16550A) return;
+  bool enable = (value & kFcrEnable) != 0;
+  bool changed = enable != fifoEnabled_;
+  fifoEnabled_ = enable;
+  if (type_ != UartType::k16550A) return;
+  if (changed || (enable && (value & kFcrClearReceive))) {
+    receive_.clear();
+    receiveTimeout_ = false;
+  }
+  if (changed || (enable && (value & kFcrClearTransmit))) {
+    if (!transmit_.empty()) transmitEmptyInterrupt_ = true;
+    transmit_.clear();
+  }
+  static constexpr size_t kTriggers[] = {1, 4, 8, 14};
+  if (enable) receiveTrigger_ = kTriggers[value >> 6];
+}
+
+void Uart::WriteLineControl(uint8_t value) {
+  bool breakChanged = ((value ^ lcr_) & kLcrBreak) != 0;
+  lcr_ = value;
+  if (breakChanged && !Loopback()) line_->SetBreak((value & kLcrBreak) != 0);
+  if (!(value & kLcrDlab)) ApplyLineSettings();
+}
+
+void Uart::WriteModemControl(uint8_t value) {
+  mcr_ = value & 0x1F;
+  // In loopback the host's lines keep what they had: the test stays inside the chip.
+  if (!Loopback()) line_->SetOutputs((mcr_ & kMcrDtr) != 0, (mcr_ & kMcrRts) != 0);
+  SampleModemInputs();
+}
+
+void Uart::ApplyLineSettings() {
+  host::LineSettings settings = Settings();
+  if (appliedSettings_ && *appliedSettings_ == settings) return;
+  appliedSettings_ = settings;
+  line_->SetLine(settings);
+}
+
+host::LineSettings Uart::Settings() const {
+  host::LineSettings settings;
+  settings.bitsPerSecond = kBaseRate / (divisor_ == 0 ? 65536u : divisor_);
+  settings.dataBits = static_cast<uint8_t>(5 + (lcr_ & 0x03));
+  settings.stopBits = (lcr_ & 0x04) ? 2 : 1;
+  static constexpr char kParities[] = {'O', 'E', 'M', 'S'};
+  settings.parity = (lcr_ & 0x08) ? kParities[(lcr_ >> 4) & 0x03] : 'N';
+  return settings;
+}
+
+double Uart::CharactersPerSecond() const {
+  host::LineSettings settings = Settings();
+  int bits = 1 + settings.dataBits + (settings.parity == 'N' ? 0 : 1) + settings.stopBits;
+  return static_cast<double>(settings.bitsPerSecond) / bits;
+}
+
+bool Uart::ReceivedDataInterrupt() const {
+  return FifoMode() ? receive_.size() >= receiveTrigger_ : !receive_.empty();
+}
+
+uint8_t Uart::PendingCause() const {
+  if ((ier_ & kIerLineStatus) && (lineErrors_ & kLsrErrors)) return kIirLineStatus;
+  if ((ier_ & kIerReceived) && ReceivedDataInterrupt()) return kIirReceived;
+  if ((ier_ & kIerReceived) && receiveTimeout_ && !receive_.empty()) return kIirReceiveTimeout;
+  if ((ier_ & kIerTransmitEmpty) && transmitEmptyInterrupt_) return kIirTransmitEmpty;
+  if ((ier_ & kIerModemStatus) && modemDeltas_) return kIirModemStatus;
+  return kIirNone;
+}
+
+void Uart::Receive(const host::ReceivedByte& byte) {
+  lineErrors_ |= byte.errors & kLsrOverrun;
+  uint8_t characterErrors = byte.errors & (kLsrParity | kLsrFraming | kLsrBreak);
+  if (receive_.size() >= ReceiveCapacity()) {
+    // Overrun: the RBR is overwritten; a full FIFO loses the new character.
+    lineErrors_ |= kLsrOverrun;
+    if (FifoMode()) return;
+    receive_.clear();
+  }
+  receive_.push_back({byte.value, characterErrors});
+  if (receive_.size() == 1) RevealHeadErrors();
+}
+
+void Uart::LoadShiftRegister() {
+  if (shiftRegister_ || transmit_.empty()) return;
+  shiftRegister_ = transmit_.front();
+  transmit_.pop_front();
+  if (transmit_.empty()) transmitEmptyInterrupt_ = true;
+}
+
+bool Uart::SendShiftRegister() {
+  if (!shiftRegister_) return false;
+  if (Loopback()) {
+    Receive({*shiftRegister_, 0});
+  } else if (!line_->Transmit(*shiftRegister_)) {
+    return false;  // the host cannot take it: the transmitter stays busy
+  }
+  shiftRegister_.reset();
+  return true;
+}
+
+void Uart::PumpTransmitter() {
+  transmitPacer_.Refill(CharactersPerSecond());
+  while (transmitPacer_.CanMove()) {
+    LoadShiftRegister();
+    if (!SendShiftRegister()) {
+      transmitPacer_.Rest();
+      break;
+    }
+    transmitPacer_.Spend();
+    LoadShiftRegister();
+    UpdateIrq();
+    InterruptPoint();  // the handler refills the holding register
+  }
+}
+
+void Uart::PumpReceiver() {
+  receivePacer_.Refill(CharactersPerSecond());
+  bool lineIdle = false;
+  while (receivePacer_.CanMove()) {
+    InterruptPoint();  // the handler empties the FIFO before more comes in
+    if (Loopback() || receive_.size() >= ReceiveCapacity()) {
+      receivePacer_.Rest();
+      break;
+    }
+    std::optional<host::ReceivedByte> byte = line_->Receive();
+    if (!byte) {
+      receivePacer_.Rest();
+      lineIdle = true;
+      break;
+    }
+    Receive(*byte);
+    receivePacer_.Spend();
+    UpdateIrq();
+  }
+  // The 16550A's character time-out: bytes below the trigger level and
+  // nothing more coming.
+  if (lineIdle && FifoMode() && !receive_.empty() && receive_.size() < receiveTrigger_) {
+    receiveTimeout_ = true;
+    UpdateIrq();
+  }
+}
+
+void Uart::SampleModemInputs() {
+  uint8_t inputs = 0;
+  if (Loopback()) {
+    inputs = static_cast<uint8_t>(((mcr_ & kMcrRts) ? kMsrCts : 0) |
+                                  ((mcr_ & kMcrDtr) ? kMsrDsr : 0) |
+                                  ((mcr_ & kMcrOut1) ? kMsrRi : 0) |
+                                  ((mcr_ & kMcrOut2) ? kMsrDcd : 0));
+  } else {
+    host::ModemInputs lines = line_->Inputs();
+    inputs = static_cast<uint8_t>((lines.cts ? kMsrCts : 0) | (lines.dsr ? kMsrDsr : 0) |
+                                  (lines.ri ? kMsrRi : 0) | (lines.dcd ? kMsrDcd : 0));
+  }
+  uint8_t changed = inputs ^ modemInputs_;
+  modemDeltas_ |= static_cast<uint8_t>((changed >> 4) & (kMsrDeltaCts | kMsrDeltaDsr | kMsrDeltaDcd));
+  if ((modemInputs_ & kMsrRi) && !(inputs & kMsrRi)) modemDeltas_ |= kMsrTrailingRi;
+  modemInputs_ = inputs;
+}
+
+void Uart::UpdateIrq() {
+  // OUT2 enables the PC's driver for the IRQ line; loopback disconnects it.
+  bool level = (mcr_ & kMcrOut2) && !Loopback() && PendingCause() != kIirNone;
+  if (level == irqLevel_) return;
+  irqLevel_ = level;
+  if (wiring_.irqLine) wiring_.irqLine(level);
+}
+
+void Uart::InterruptPoint() {
+  if (wiring_.interruptPoint) wiring_.interruptPoint();
+}
+
+void Uart::Service() {
+  line_->Service();
+  SampleModemInputs();
+  UpdateIrq();
+  InterruptPoint();
+  PumpTransmitter();
+  PumpReceiver();
+  InterruptPoint();
+}
+
+void Uart::AddPollDescriptors(std::vector<pollfd>& fds) {
+  bool wantInput = !Loopback() && receive_.size() < ReceiveCapacity();
+  line_->AddPollDescriptors(fds, wantInput);
+}
+
+}  // namespace pc

@@ -1,0 +1,168 @@
+#include "screen/ansi_interpreter.h"
+
+#include <algorithm>
+#include <new>
+
+namespace screen {
+namespace {
+
+constexpr uint8_t kEscape = 27;
+constexpr uint8_t kFormFeed = 12;
+constexpr int kLargestNumber = 9999;
+
+// ANSI colour digits run black, red, green, yellow, blue, magenta, cyan,
+// white; the PC's colour numbers run black, blue, green, cyan, red, ...
+constexpr uint8_t kPcColourOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+AnsiResult Action(AnsiAction action, uint8_t value = 0) {
+  AnsiResult result;
+  result.action = action;
+  result.value = value;
+  return result;
+}
+
+AnsiResult TextCharacter(uint8_t character) {
+  if (character == kFormFeed) return Action(AnsiAction::kClear);
+  AnsiResult result = Action(AnsiAction::kWrite);
+  result.character = character;
+  return result;
+}
+
+bool IsForegroundCode(int code) {
+  return code >= 30 && code <= 37;
+}
+bool IsBackgroundCode(int code) {
+  return code >= 40 && code <= 47;
+}
+
+uint8_t ApplyCode(uint8_t attribute, int code) {
+  if (code == 0) return 0x07;
+  if (code == 1) return attribute | 0x08;
+  if (code == 5) return attribute | 0x80;
+  if (code == 7) {
+    uint8_t foreground = attribute & 0x07;
+    uint8_t background = (attribute >> 4) & 0x07;
+    return static_cast<uint8_t>((attribute & 0x88) | (foreground << 4) | background);
+  }
+  if (code == 22) return attribute & ~0x08;
+  if (code == 25) return attribute & ~0x80;
+  if (IsForegroundCode(code) || code == 39) {
+    uint8_t colour = code == 39 ? 7 : kPcColourOfAnsi[code - 30];
+    return static_cast<uint8_t>((attribute & 0xF8) | colour);
+  }
+  if (IsBackgroundCode(code) || code == 49) {
+    uint8_t colour = code == 49 ? 0 : kPcColourOfAnsi[code - 40];
+    return static_cast<uint8_t>((attribute & 0x8F) | (colour << 4));
+  }
+  return attribute;
+}
+
+}  // namespace
+
+std::unique_ptr<AnsiInterpreter> AnsiInterpreter::Create(int& error) {
+  std::unique_ptr<AnsiInterpreter> interpreter(new (std::nothrow) AnsiInterpreter());
+  error = interpreter ? 0 : kToolkitNoMemory;
+  return interpreter;
+}
+
+void AnsiInterpreter::Reset() {
+  state_ = State::kText;
+  attribute_ = 0x07;
+}
+
+AnsiResult AnsiInterpreter::Feed(uint8_t character) {
+  switch (state_) {
+    case State::kText:
+      if (character == kEscape) {
+        state_ = State::kEscape;
+        return Action(AnsiAction::kNone);
+      }
+      return TextCharacter(character);
+    case State::kEscape:
+      if (character == '[') {
+        state_ = State::kControl;
+        parameters_.fill(0);
+        parameterCount_ = 0;
+        parameterStarted_ = false;
+        privateSequence_ = false;
+        return Action(AnsiAction::kNone);
+      }
+      if (character == kEscape) return Action(AnsiAction::kNone);
+      state_ = State::kText;
+      return TextCharacter(character);
+    case State::kControl:
+      break;
+  }
+  if (character >= '0' && character <= '9') {
+    if (!parameterStarted_ && parameterCount_ < kMaxParameters) ++parameterCount_;
+    parameterStarted_ = true;
+    int& value = parameters_[parameterCount_ - 1];
+    value = std::min(value * 10 + (character - '0'), kLargestNumber);
+    return Action(AnsiAction::kNone);
+  }
+  if (character == ';') {
+    if (!parameterStarted_ && parameterCount_ < kMaxParameters) ++parameterCount_;
+    parameterStarted_ = false;
+    return Action(AnsiAction::kNone);
+  }
+  if (character >= 0x3C && character <= 0x3F) {
+    privateSequence_ = true;
+    return Action(AnsiAction::kNone);
+  }
+  if (character >= 0x20 && character <= 0x2F) return Action(AnsiAction::kNone);
+  if (character >= 0x40 && character <= 0x7E) {
+    state_ = State::kText;
+    return privateSequence_ ? Action(AnsiAction::kNone) : Dispatch(character);
+  }
+  // A control character or a byte above 127 cannot be part of a sequence:
+  // the sequence is abandoned and the byte taken as text.
+  state_ = State::kText;
+  return Feed(character);
+}
+
+int AnsiInterpreter::Parameter(int index, int fallback) const {
+  if (index >= parameterCount_ || parameters_[index] == 0) return fallback;
+  return parameters_[index];
+}
+
+AnsiResult AnsiInterpreter::Dispatch(uint8_t finalByte) {
+  switch (finalByte) {
+    case 'm':
+      return SelectGraphicRendition();
+    case 'H':
+    case 'f':
+      return CursorPosition();
+    case 'J':
+      if (Parameter(0, 0) == 2) return Action(AnsiAction::kClear);
+      return Action(AnsiAction::kNone);
+    default:
+      return Action(AnsiAction::kNone);
+  }
+}
+
+AnsiResult AnsiInterpreter::SelectGraphicRendition() {
+  int count = std::max(parameterCount_, 1);  // ESC [ m is ESC [ 0 m
+  bool onlyForeground = true;
+  bool onlyBackground = true;
+  for (int i = 0; i < count; ++i) {
+    int code = parameters_[i];
+    attribute_ = ApplyCode(attribute_, code);
+    onlyForeground = onlyForeground && IsForegroundCode(code);
+    onlyBackground = onlyBackground && IsBackgroundCode(code);
+  }
+  if (onlyForeground) {
+    uint8_t blink = (attribute_ & 0x80) ? 16 : 0;
+    return Action(AnsiAction::kForeground, static_cast<uint8_t>((attribute_ & 0x0F) | blink));
+  }
+  if (onlyBackground) return Action(AnsiAction::kBackground, (attribute_ >> 4) & 0x07);
+  return Action(AnsiAction::kAttribute, attribute_);
+}
+
+AnsiResult AnsiInterpreter::CursorPosition() const {
+  AnsiResult result = Action(AnsiAction::kGoTo);
+  result.row = Parameter(0, 1);
+  result.column = Parameter(1, 1);
+  return result;
+}
+
+}  // namespace screen

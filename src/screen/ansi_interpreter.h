@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace screen {
+
+// What the screen should do with one character of the stream.
+enum class AnsiAction {
+  kWrite,       // write `character` at the cursor (CR, LF, Backspace and bell included)
+  kGoTo,        // move the cursor to `row`, `column` (1-based, inside the output window)
+  kClear,       // clear the output window, cursor to its top left
+  kBackground,  // background colour `value` (0..7)
+  kForeground,  // foreground colour `value` (0..15; 16 and more also set blink)
+  kAttribute,   // the whole attribute byte `value`
+  kNone,        // the character was part of a sequence still being read
+};
+
+struct AnsiResult {
+  AnsiAction action = AnsiAction::kNone;
+  uint8_t character = 0;
+  uint8_t value = 0;
+  int row = 1;
+  int column = 1;
+};
+
+// Error numbers of the toolkit.
+inline constexpr int kToolkitNoMemory = 8;
+
+// Turns the characters of an ANSI text stream, one at a time, into screen
+// actions. It knows the colour sequences (ESC [ n;...m), the cursor position
+// (ESC [ r;c H or f), the clear (ESC [ 2 J) and form feed; other sequences
+// are read to their end and swallowed. It keeps the colour state, so an
+// attribute action always carries the attribute the sequence leaves.
+class AnsiInterpreter {
+ public:
+  // Null, with `error` set to a toolkit error number, when it cannot be made.
+  static std::unique_ptr<AnsiInterpreter> Create(int& error);
+
+  AnsiResult Feed(uint8_t character);
+  uint8_t attribute() const { return attribute_; }
+  // Forgets a sequence in progress and starts again in light grey on black.
+  void Reset();
+
+ private:
+  AnsiInterpreter() = default;
+  AnsiResult Dispatch(uint8_t finalByte);
+  AnsiResult SelectGraphicRendition();
+  AnsiResult CursorPosition() const;
+  int Parameter(int index, int fallback) const;
+
+  enum class State { kText, kEscape, kControl };
+  static constexpr int kMaxParameters = 16;
+  State state_ = State::kText;
+  std::array<int, kMaxParameters> parameters_{};
+  int parameterCount_ = 0;
+  bool parameterStarted_ = false;
+  bool privateSequence_ = false;
+  uint8_t attribute_ = 0x07;
+};
+
+}  // namespace screen

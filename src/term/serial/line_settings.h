@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace serial {
+
+enum class Parity : uint8_t { kNone = 0, kOdd = 1, kEven = 2, kMark = 3, kSpace = 4 };
+
+std::string_view ParityName(Parity parity);
+
+struct LineSettings {
+  uint32_t speed = 0;
+  Parity parity = Parity::kNone;
+  uint8_t dataBits = 8;
+  uint8_t stopBits = 1;
+};
+
+struct ModemLines {
+  bool dtr = false;
+  bool rts = false;
+};
+
+}  // namespace serial

@@ -1,0 +1,160 @@
+#include "pc/machine.h"
+#include "term/serial/port_record.h"
+#include "term/serial/port_status.h"
+#include "term/serial/serial_driver.h"
+#include "term/serial/uart_registers.h"
+
+namespace serial {
+namespace {
+
+// A real chip empties its holding register within one character time; on the
+// emulated one it may only empty when the machine next runs, so the driver
+// never waits on it for long.
+constexpr int kTransmitterPolls = 1000;
+
+}  // namespace
+
+bool PortRecord::WaitForTransmitterReady() {
+  for (int poll = 0; poll < kTransmitterPolls; ++poll) {
+    uint8_t status = In(kRegLineStatus);
+    AccumulateLineStatus(status);
+    if (status & kLsrThrEmpty) return true;
+  }
+  return false;
+}
+
+void PortRecord::SendFlowCharNow(uint8_t character) {
+  if (WaitForTransmitterReady()) {
+    Out(kRegData, character);
+    return;
+  }
+  // The holding register is still full: the character goes first when it empties.
+  pendingFlowChar = character;
+  interruptEnable = kIerTransmitting;
+  Out(kRegInterruptEnable, interruptEnable);
+  transmitInterruptOn = true;
+  transmitterIdle = false;
+}
+
+bool PortRecord::OutputHeld() {
+  if (statusMask != 0 && (modemStatus & statusMask) != statusExpected) {
+    transmitHold = TransmitHold::kHardware;
+    return true;
+  }
+  if (softwareFlow && xoffReceived) {
+    transmitHold = TransmitHold::kXoff;
+    return true;
+  }
+  transmitHold = TransmitHold::kNone;
+  return false;
+}
+
+// Runs with interrupts off (or inside the handler). Leaves the transmitter
+// idle when there is nothing to send or output is held.
+void PortRecord::TransmitNextByte() {
+  bool flowChar = pendingFlowChar.has_value();
+  if (!flowChar && (output.empty() || OutputHeld())) return;
+  interruptEnable = kIerTransmitting;
+  Out(kRegInterruptEnable, interruptEnable);
+  transmitInterruptOn = true;
+  transmitterIdle = false;
+  // Still full: the transmitter-empty interrupt will call again.
+  if (!WaitForTransmitterReady()) return;
+  if (flowChar) {
+    Out(kRegData, *pendingFlowChar);
+    pendingFlowChar.reset();
+  } else {
+    Out(kRegData, output.Pop());
+  }
+}
+
+void PortRecord::ResumeInputFlow() {
+  if (hardwareInputHeld && input.count() < hardwareResume) {
+    WriteModemControl(static_cast<uint8_t>((modemControl & ~controlMask) | controlActive));
+    hardwareInputHeld = false;
+  }
+  if (xoffSent && input.count() < softwareResume) {
+    xoffSent = false;
+    SendFlowCharNow(xonChar);
+  }
+}
+
+uint8_t PortRecord::GetByte() {
+  SetStatus(kNoError);
+  pc::InterruptGuard noInterrupts(cpu());
+  if (input.empty()) {
+    ReportPortError(kInputEmpty + kReportOffset);
+    SetStatus(kInputEmpty);
+    return 0xFF;
+  }
+  uint8_t byte = input.Pop();
+  uint16_t code = kNoError;
+  if (lineStatus & kLsrOverrun) {
+    code = kOverrunError;
+  } else if (lineStatus & kLsrParity) {
+    code = kParityError;
+  } else if (lineStatus & kLsrFraming) {
+    code = kFramingError;
+  } else if (overflowCount != 0) {
+    code = kBufferOverflow;
+    overflowCount = 0;
+  }
+  lineStatus &= static_cast<uint8_t>(~(kLsrOverrun | kLsrParity | kLsrFraming));
+  if (code != kNoError) ReportPortError(code + kReportOffset);
+  ResumeInputFlow();
+  return byte;
+}
+
+uint8_t PortRecord::PeekByte(uint16_t n) {
+  SetStatus(kNoError);
+  pc::InterruptGuard noInterrupts(cpu());
+  if (n >= input.count()) {
+    ReportPortError(kInputEmpty + kReportOffset);
+    return 0xFF;
+  }
+  return input.Peek(n);
+}
+
+void PortRecord::PutByte(uint8_t byte) {
+  SetStatus(kNoError);
+  pc::InterruptGuard noInterrupts(cpu());
+  if (output.full()) {
+    ReportPortError(kBufferOverflow + kReportOffset);
+    return;
+  }
+  output.Push(byte);
+  if (transmitterIdle) TransmitNextByte();
+}
+
+void PortRecord::PutBlockDirect(const uint8_t* bytes, uint16_t length) {
+  SetStatus(kNoError);
+  if (length == 0) {
+    ReportPortError(kInvalidArgument);
+    return;
+  }
+  pc::InterruptGuard noInterrupts(cpu());
+  if (output.free() < length) {
+    ReportPortError(kBufferOverflow + kReportOffset);
+    return;
+  }
+  for (uint16_t i = 0; i < length; ++i) output.Push(bytes[i]);
+  if (transmitterIdle) TransmitNextByte();
+}
+
+void PortRecord::StartTransmit() {
+  pc::InterruptGuard noInterrupts(cpu());
+  if (transmitterIdle) TransmitNextByte();
+}
+
+void PortRecord::FlushInput() {
+  pc::InterruptGuard noInterrupts(cpu());
+  input.Clear();
+  ResumeInputFlow();
+}
+
+void PortRecord::FlushOutput() {
+  pc::InterruptGuard noInterrupts(cpu());
+  output.Clear();
+}
+
+}  // namespace serial

@@ -1,0 +1,108 @@
+#include "pc/machine.h"
+#include "term/serial/port_options.h"
+#include "term/serial/port_record.h"
+#include "term/serial/port_table.h"
+#include "term/serial/serial_driver.h"
+#include "term/serial/uart_registers.h"
+
+namespace serial {
+
+void PortRecord::Activate(bool installVector) {
+  WriteModemControl(static_cast<uint8_t>(modemControl | kMcrOut2));
+  Out(kRegInterruptEnable, 0);
+  interruptEnable = kIerNormal;
+  Out(kRegInterruptEnable, interruptEnable);
+  ReadLineAndModemStatus();
+  ClearPendingReads();
+  if (irq >= 8) options |= kOptionSecondController;
+  if (installVector) driver.PointVectorAtEntry(*this);
+  {
+    pc::InterruptGuard noInterrupts(cpu());
+    uint8_t mask = io().In(MaskPort());
+    io().Out(MaskPort(), static_cast<uint8_t>(mask & ~MaskBit()));
+    if (irq >= 8) {
+      uint8_t master = io().In(kMasterMask);
+      io().Out(kMasterMask, static_cast<uint8_t>(master & ~kCascadeBit));
+    }
+    transmitterIdle = true;
+    transmitInterruptOn = false;
+  }
+}
+
+void PortRecord::Deactivate(bool restoreVector) {
+  WriteModemControl(static_cast<uint8_t>(modemControl & ~kMcrOut2));
+  interruptEnable = 0;
+  Out(kRegInterruptEnable, 0);
+  ReadLineAndModemStatus();
+  ClearPendingReads();
+  {
+    pc::InterruptGuard noInterrupts(cpu());
+    uint8_t mask = io().In(MaskPort());
+    io().Out(MaskPort(), static_cast<uint8_t>(mask | MaskBit()));
+  }
+  if (restoreVector) cpu().SetVector(vector, vectorAtOpen);
+}
+
+void PortRecord::SaveState(UartState& state) {
+  pc::InterruptGuard noInterrupts(cpu());
+  state.masterMask = io().In(kMasterMask);
+  state.interruptEnable = In(kRegInterruptEnable);
+  state.modemControl = In(kRegModemControl);
+  state.lineControl = In(kRegLineControl);
+  Out(kRegLineControl, static_cast<uint8_t>(state.lineControl | kLcrDivisorLatch));
+  state.divisorLow = In(kRegData);
+  state.divisorHigh = In(kRegInterruptEnable);
+  Out(kRegLineControl, state.lineControl);
+  state.interruptId = uartClass == UartClass::k16550A ? In(kRegInterruptId) : 0;
+  state.vectorKept = IsPortTableAddress(base);
+  state.vector = state.vectorKept ? cpu().GetVector(vector) : pc::InterruptHandler{};
+}
+
+void PortRecord::RestoreState(const UartState& state) {
+  {
+    pc::InterruptGuard noInterrupts(cpu());
+    interruptEnable = state.interruptEnable;
+    Out(kRegInterruptEnable, state.interruptEnable);
+    WriteModemControl(state.modemControl);
+    Out(kRegLineControl, static_cast<uint8_t>(state.lineControl | kLcrDivisorLatch));
+    Out(kRegData, state.divisorLow);
+    Out(kRegInterruptEnable, state.divisorHigh);
+    Out(kRegLineControl, state.lineControl);
+    lineControl = state.lineControl;
+  }
+  if (uartClass == UartClass::k16550A) {
+    bool fifosWereOn = (state.interruptId & kIirFifoBits) == kIirFifoBits;
+    Out(kRegFifoControl, 0x01);
+    Out(kRegFifoControl, fifosWereOn ? 0x81 : 0x00);
+  }
+  if (state.vectorKept) cpu().SetVector(vector, state.vector);
+  {
+    pc::InterruptGuard noInterrupts(cpu());
+    io().Out(kMasterMask, state.masterMask);
+  }
+  uint16_t divisor = static_cast<uint16_t>(state.divisorLow | (state.divisorHigh << 8));
+  if (divisor != 0) line.speed = kUartClock / divisor;
+  ReadLineAndModemStatus();
+  ClearPendingReads();
+}
+
+}  // namespace serial
+
+namespace serial {
+
+void PortRecord::ReleaseUart() {
+  Deactivate(false);
+  if (options & kOptionRestoreOnClose) {
+    RestoreState(savedAtOpen);
+    // The vector must not be left pointing at a record that is going away.
+    if (!savedAtOpen.vectorKept) cpu().SetVector(vector, vectorAtOpen);
+  } else {
+    cpu().SetVector(vector, vectorAtOpen);
+    WriteModemControl(static_cast<uint8_t>(modemControl & ~kMcrOut2));
+  }
+  if (options & kOptionHangUpOnClose) WriteModemControl(0);
+  ReadLineAndModemStatus();
+  ClearPendingReads();
+}
+
+}  // namespace serial

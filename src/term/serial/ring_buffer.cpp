@@ -1,0 +1,43 @@
+#include "term/serial/ring_buffer.h"
+
+#include <new>
+
+namespace serial {
+
+bool RingBuffer::Allocate(uint16_t size) {
+  buffer_.reset(new (std::nothrow) uint8_t[size]);
+  size_ = buffer_ ? size : 0;
+  Clear();
+  return buffer_ != nullptr;
+}
+
+void RingBuffer::Release() {
+  buffer_.reset();
+  size_ = 0;
+  Clear();
+}
+
+void RingBuffer::Push(uint8_t byte) {
+  buffer_[writePosition_] = byte;
+  writePosition_ = static_cast<uint16_t>((writePosition_ + 1) % size_);
+  ++count_;
+}
+
+uint8_t RingBuffer::Pop() {
+  uint8_t byte = buffer_[readPosition_];
+  readPosition_ = static_cast<uint16_t>((readPosition_ + 1) % size_);
+  --count_;
+  return byte;
+}
+
+uint8_t RingBuffer::Peek(uint16_t n) const {
+  return buffer_[(static_cast<uint32_t>(readPosition_) + n) % size_];
+}
+
+void RingBuffer::Clear() {
+  count_ = 0;
+  writePosition_ = 0;
+  readPosition_ = 0;
+}
+
+}  // namespace serial

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace serial {
+
+// A fixed ring of bytes shared by the door's code and the interrupt handler.
+// It does no locking itself: its owner decides when interrupts must be off.
+class RingBuffer {
+ public:
+  // False when the memory cannot be had; the ring is then unusable.
+  bool Allocate(uint16_t size);
+  void Release();
+
+  uint16_t size() const { return size_; }
+  uint16_t count() const { return count_; }
+  uint16_t free() const { return size_ - count_; }
+  bool empty() const { return count_ == 0; }
+  bool full() const { return count_ == size_; }
+
+  void Push(uint8_t byte);         // the ring must not be full
+  uint8_t Pop();                   // the ring must not be empty
+  uint8_t Peek(uint16_t n) const;  // n below count()
+  void Clear();
+
+ private:
+  std::unique_ptr<uint8_t[]> buffer_;
+  uint16_t size_ = 0;
+  uint16_t count_ = 0;
+  uint16_t writePosition_ = 0;
+  uint16_t readPosition_ = 0;
+};
+
+}  // namespace serial

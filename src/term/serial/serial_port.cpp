@@ -1,0 +1,322 @@
+#include "term/serial/serial_port.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include "format/countdown_timer.h"
+#include "pc/machine.h"
+
+namespace serial {
+
+std::unique_ptr<SerialPort> OpenPort(SerialDriver& driver, uint8_t portIndex, uint32_t speed) {
+  std::shared_ptr<PortRecord> record =
+      driver.OpenPortRecord(portIndex, kDefaultInputBufferSize, kDefaultOutputBufferSize, speed,
+                            Parity::kNone, 8, 1, kDefaultOptions);
+  if (!record) return nullptr;
+  record->errorProcedure = nullptr;
+  record->waitHook = nullptr;
+  return std::make_unique<SerialPort>(driver, std::move(record), portIndex);
+}
+
+SerialPort::SerialPort(SerialDriver& driver, std::shared_ptr<PortRecord> record, uint8_t portIndex)
+    : driver_(driver), record_(std::move(record)), portIndex_(portIndex) {}
+
+SerialPort::~SerialPort() {
+  Close();
+}
+
+void SerialPort::Close() {
+  if (record_->open) driver_.ClosePortRecord(*record_);
+}
+
+void SerialPort::SetLine(uint32_t speed, Parity parity, uint8_t dataBits, uint8_t stopBits) {
+  record_->SetLine(speed, parity, dataBits, stopBits);
+}
+
+LineSettings SerialPort::GetLine(bool fromHardware) {
+  return record_->GetLine(fromHardware);
+}
+void SerialPort::SetModemLines(bool dtr, bool rts) {
+  record_->SetModemLines(dtr, rts);
+}
+ModemLines SerialPort::GetModemLines() {
+  return record_->GetModemLines();
+}
+uint8_t SerialPort::GetByte() {
+  return record_->GetByte();
+}
+uint8_t SerialPort::PeekByte(uint16_t n) {
+  return record_->PeekByte(n);
+}
+void SerialPort::PutByte(uint8_t byte) {
+  record_->PutByte(byte);
+}
+void SerialPort::StartTransmit() {
+  record_->StartTransmit();
+}
+bool SerialPort::ByteReady() {
+  return record_->ByteReady();
+}
+bool SerialPort::TransmitReady() {
+  return record_->TransmitReady();
+}
+void SerialPort::SendBreak() {
+  record_->SendBreak();
+}
+void SerialPort::Activate(bool installVector) {
+  record_->Activate(installVector);
+}
+void SerialPort::Deactivate(bool restoreVector) {
+  record_->Deactivate(restoreVector);
+}
+void SerialPort::SaveState(UartState& state) {
+  record_->SaveState(state);
+}
+void SerialPort::RestoreState(const UartState& state) {
+  record_->RestoreState(state);
+}
+void SerialPort::ReportPortError(uint16_t code) {
+  record_->ReportPortError(code);
+}
+
+bool SerialPort::IsTerminator(uint8_t byte, std::string_view terminators) const {
+  bool ignoreCase = (record_->options & kOptionIgnoreCase) != 0;
+  for (char c : terminators) {
+    uint8_t terminator = static_cast<uint8_t>(c);
+    if (terminator == byte) return true;
+    if (ignoreCase && std::toupper(terminator) == std::toupper(byte)) return true;
+  }
+  return false;
+}
+
+// Takes what has arrived, up to maximum bytes or a terminator. Returns the
+// number of bytes stored; PortStatus tells how the read ended.
+uint16_t SerialPort::ReadInto(uint8_t* buffer, uint16_t maximum, std::string_view terminators,
+                              bool lengthGiven) {
+  bool keepTerminator = (record_->options & kOptionKeepTerminator) != 0;
+  uint16_t stored = 0;
+  while (stored < maximum) {
+    if (!record_->ByteReady()) {
+      ReportPortError((lengthGiven ? kBlockShort : kStringShort) + kReportOffset);
+      return stored;
+    }
+    uint8_t byte = record_->GetByte();
+    if (IsTerminator(byte, terminators)) {
+      if (keepTerminator) buffer[stored++] = byte;
+      return stored;
+    }
+    buffer[stored++] = byte;
+  }
+  if (!lengthGiven) ReportPortError(kStringTooLong + kReportOffset);
+  return stored;
+}
+
+std::string SerialPort::GetString(uint8_t maximum, std::string_view terminators) {
+  ResetStatus();
+  if (maximum == 0 && terminators.empty()) {
+    ReportPortError(kInvalidArgument);
+    return {};
+  }
+  uint16_t limit = maximum ? maximum : 255;
+  if ((record_->options & kOptionTakeWhatArrived) == 0) {
+    // Only a string that has arrived whole is taken.
+    uint16_t waiting = record_->input.count();
+    bool whole = maximum != 0 && waiting >= limit;
+    for (uint16_t i = 0; i < waiting && i < limit && !whole; ++i) {
+      whole = IsTerminator(record_->input.Peek(i), terminators);
+    }
+    if (!whole) {
+      ReportPortError(kInputEmpty + kReportOffset);
+      return {};
+    }
+  }
+  uint8_t buffer[256];
+  uint16_t stored = ReadInto(buffer, limit, terminators, maximum != 0);
+  if (maximum != 0 && driver_.PortStatus() == kBlockShort + kReportOffset) {
+    ReportPortError(kStringShort + kReportOffset);
+  }
+  return std::string(reinterpret_cast<const char*>(buffer), stored);
+}
+
+uint16_t SerialPort::GetBlock(uint8_t* buffer, uint16_t maximum, std::string_view terminators) {
+  ResetStatus();
+  if (maximum == 0 || buffer == nullptr) {
+    ReportPortError(kInvalidArgument);
+    return 0;
+  }
+  return ReadInto(buffer, maximum, terminators, true);
+}
+
+uint16_t SerialPort::GetBlockDirect(uint8_t* buffer, uint16_t count, std::string_view terminators) {
+  pc::InterruptGuard noInterrupts(driver_.machine().cpu());
+  return GetBlock(buffer, count, terminators);
+}
+
+void SerialPort::PutString(std::string_view text) {
+  ResetStatus();
+  if ((record_->options & kOptionWriteAnyway) == 0 && OutputFree() < text.size()) {
+    ReportPortError(kBufferOverflow + kReportOffset);
+    return;
+  }
+  for (char c : text) {
+    record_->PutByte(static_cast<uint8_t>(c));
+    if (PortStatus() != kNoError) return;
+  }
+}
+
+void SerialPort::PutBlock(const uint8_t* buffer, uint16_t length) {
+  ResetStatus();
+  if (length == 0 || buffer == nullptr) {
+    ReportPortError(kInvalidArgument);
+    return;
+  }
+  for (uint16_t i = 0; i < length; ++i) {
+    record_->PutByte(buffer[i]);
+    if (PortStatus() != kNoError) return;
+  }
+}
+
+void SerialPort::PutBlockDirect(const uint8_t* buffer, uint16_t length) {
+  if (buffer == nullptr) length = 0;
+  record_->PutBlockDirect(buffer, length);
+}
+
+uint16_t SerialPort::InputUsed() {
+  return record_->input.count();
+}
+uint16_t SerialPort::InputFree() {
+  return record_->input.free();
+}
+uint16_t SerialPort::OutputUsed() {
+  return record_->output.count();
+}
+uint16_t SerialPort::OutputFree() {
+  return record_->output.free();
+}
+void SerialPort::FlushInput() {
+  record_->FlushInput();
+}
+void SerialPort::FlushOutput() {
+  record_->FlushOutput();
+}
+
+uint16_t SerialPort::WaitUntil(const std::function<bool()>& condition, uint32_t ticks) {
+  pc::Machine& machine = driver_.machine();
+  format::CountdownTimer countdown;
+  uint32_t length = std::min<uint32_t>(ticks, format::CountdownTimer::kTicksPerDay);
+  countdown.StartTicks(machine.clock().Ticks(), static_cast<int32_t>(length));
+  while (!condition()) {
+    if (countdown.Expired(machine.clock().Ticks())) return kTimeOut;
+    if (WaitHook()) return kWaitStopped;
+    machine.Idle();
+  }
+  return kNoError;
+}
+
+void SerialPort::DrainOutput(uint32_t ticks) {
+  ResetStatus();
+  uint16_t code = WaitUntil([this] { return OutputUsed() == 0; }, ticks);
+  if (code != kNoError) ReportPortError(code + kReportOffset);
+}
+
+void SerialPort::EnableSoftwareFlow(uint16_t full, uint16_t resume) {
+  record_->EnableSoftwareFlow(full, resume);
+}
+void SerialPort::DisableSoftwareFlow() {
+  record_->DisableSoftwareFlow();
+}
+uint8_t SerialPort::SoftwareFlowState() {
+  return record_->SoftwareFlowState();
+}
+void SerialPort::ResumeSoftwareFlow() {
+  record_->ResumeSoftwareFlow();
+}
+void SerialPort::SetFlowChars(uint8_t xon, uint8_t xoff) {
+  record_->SetFlowChars(xon, xoff);
+}
+void SerialPort::EnableHardwareFlow(uint16_t full, uint16_t resume, uint8_t flowOptions) {
+  record_->EnableHardwareFlow(full, resume, flowOptions);
+}
+void SerialPort::DisableHardwareFlow() {
+  record_->DisableHardwareFlow();
+}
+uint8_t SerialPort::HardwareFlowState() {
+  return record_->HardwareFlowState();
+}
+uint8_t SerialPort::ModemControl() {
+  return record_->modemControl;
+}
+uint8_t SerialPort::ModemStatus(uint8_t keepMask) {
+  return record_->ModemStatus(keepMask);
+}
+uint8_t SerialPort::LineControl() {
+  return record_->lineControl;
+}
+uint8_t SerialPort::LineErrors() {
+  return record_->LineErrors();
+}
+bool SerialPort::WaitHook() {
+  return record_->CallWaitHook();
+}
+
+void SerialPort::SetOptions(uint16_t bits) {
+  record_->options |= static_cast<uint16_t>(bits & ~kOptionSecondController);
+}
+
+void SerialPort::ClearOptions(uint16_t bits) {
+  record_->options &= static_cast<uint16_t>(~(bits & ~kOptionSecondController));
+}
+
+uint16_t SerialPort::Options() const {
+  return record_->options;
+}
+
+void SerialPort::SetWaitHook(std::function<bool()> hook) {
+  record_->waitHook = std::move(hook);
+}
+
+bool SerialPort::CarrierDetect() {
+  return (ModemStatus(0xFF) & 0x80) != 0;
+}
+
+std::optional<uint8_t> SerialPort::ReadByteTimed(uint32_t ticks) {
+  ResetStatus();
+  if (ByteReady()) return GetByte();
+  uint16_t code = WaitUntil([this] { return ByteReady(); }, ticks);
+  if (code != kNoError) {
+    ReportPortError(code + kReportOffset);
+    return std::nullopt;
+  }
+  return GetByte();
+}
+
+void SerialPort::SendByteTimed(uint8_t byte, uint32_t ticks) {
+  ResetStatus();
+  if (TransmitReady()) {
+    PutByte(byte);
+    return;
+  }
+  uint16_t code = WaitUntil([this] { return TransmitReady(); }, ticks);
+  if (code != kNoError) {
+    ReportPortError(code + kReportOffset);
+    return;
+  }
+  PutByte(byte);
+}
+
+void SerialPort::SendStringTimed(std::string_view text, uint32_t ticks) {
+  ResetStatus();
+  uint16_t code = WaitUntil([this, &text] { return OutputFree() >= text.size(); }, ticks);
+  if (code != kNoError) {
+    ReportPortError(code % kReportOffset + kReportOffset);
+    if ((record_->options & kOptionWriteAnyway) == 0) return;
+  }
+  PutString(text);
+}
+
+bool SerialPort::TransmitterEmpty() {
+  return record_->TransmitterEmpty();
+}
+
+}  // namespace serial

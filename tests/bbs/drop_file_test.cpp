@@ -1,0 +1,271 @@
+#include "bbs/drop_file.h"
+
+#include <gtest/gtest.h>
+
+#include "bbs_fixture.h"
+#include "mkbbs/text_layouts.h"
+
+namespace bbs {
+namespace {
+
+std::vector<std::string> SpitfireLines() {
+  return {"17",       "JOHN SAMPLE", "OPEN SESAME",  "JOHN",
+          "57600",    "2",           "45",           "1",
+          "C:\\SF\\", "TRUE",        "50",           "12",
+          "34",       "3",           "-42",          "600",
+          "FALSE",    "TRUE",        "TRUE",         "38400",
+          "TRUE",     "7",           "200",          "3",
+          "20",       "2",           "2000000",      "150000",
+          "480",      "2200",        "555-555-0123", "SPRINGFIELD, USA",
+          "5"};
+}
+
+class DropFileTest : public ::testing::Test {
+ protected:
+  void Write(const std::string& relative, const std::vector<std::string>& lines) {
+    sim.drive().Write(relative, mkbbs::JoinLines(lines));
+  }
+  uint8_t Load(std::string_view directory = "C:\\SF") {
+    record = {};
+    source = {};
+    return LoadDropFile(sim.machine().files(), directory, record, source);
+  }
+
+  sim::SimMachine sim;
+  CallerRecord record;
+  DropFileSource source;
+};
+
+TEST_F(DropFileTest, ReadsEveryLineOfTheSpitfireLayout) {
+  Write("SF/SFDOORS.DAT", SpitfireLines());
+  ASSERT_EQ(Load("C:\\SF"), kDropFileLoaded);
+  EXPECT_EQ(source.dropFilePath, "C:\\SF\\SFDOORS.DAT");
+  EXPECT_TRUE(source.dropFileIsSpitfire);
+  EXPECT_EQ(record.userRecordNumber, 17);
+  EXPECT_EQ(record.fullName, "JOHN SAMPLE");
+  EXPECT_EQ(record.firstName, "JOHN");
+  EXPECT_EQ(record.connectSpeed, 57600);  // does not fit 16 bits
+  EXPECT_EQ(record.comPort, 2);
+  EXPECT_EQ(record.minutesLeft, 45);
+  EXPECT_EQ(record.bbsDirectory, "C:\\SF\\");
+  EXPECT_TRUE(record.ansiGraphics);
+  EXPECT_EQ(record.sfLine15, -42);
+  EXPECT_EQ(record.timeCreditSeconds, 600);
+  EXPECT_FALSE(record.sfLine17);
+  EXPECT_TRUE(record.openAtConnectSpeed);
+  EXPECT_EQ(record.maxPortSpeed, 38400);
+  EXPECT_EQ(record.sfLine23, 200);
+  EXPECT_EQ(record.nodeNumber, 3);
+  EXPECT_EQ(record.maxDownloadBytesPerDay, 2000000);
+  EXPECT_EQ(record.location, "SPRINGFIELD, USA");
+  EXPECT_EQ(record.sfLine33, 5);
+}
+
+TEST_F(DropFileTest, TakesTheFirstNameFoundInOrder) {
+  Write("SF/DOOR.SYS", std::vector<std::string>(52, "1"));
+  Write("SF/SFMESS.DAT", SpitfireLines());
+  ASSERT_EQ(Load(), kDropFileLoaded);
+  EXPECT_EQ(source.dropFilePath, "C:\\SF\\SFMESS.DAT");
+  Write("SF/SFDOORS.DAT", SpitfireLines());
+  ASSERT_EQ(Load("C:\\SF\\"), kDropFileLoaded);
+  EXPECT_EQ(source.dropFilePath, "C:\\SF\\SFDOORS.DAT");
+  EXPECT_EQ(Load("C:\\ELSEWHERE"), kNoDropFile);
+}
+
+TEST_F(DropFileTest, ConvertsFieldsByTheirRules) {
+  struct Case {
+    size_t line;
+    std::string text;
+    std::function<bool(const CallerRecord&)> holds;
+  };
+  const Case cases[] = {
+      {11, " 25 ", [](auto& r) { return r.securityLevel == 25; }},
+      {11, "25x", [](auto& r) { return r.securityLevel == 0; }},
+      {11, "70000", [](auto& r) { return r.securityLevel == 4464; }},  // low 16 bits
+      {11, "99999999999", [](auto& r) { return r.securityLevel == 0; }},
+      {11, "+7", [](auto& r) { return r.securityLevel == 7; }},
+      {24, "300", [](auto& r) { return r.nodeNumber == 44; }},  // low 8 bits
+      {10, "true", [](auto& r) { return r.ansiGraphics; }},
+      {10, " TRUE", [](auto& r) { return !r.ansiGraphics; }},
+      {2, std::string(40, 'N'), [](auto& r) { return r.fullName == std::string(30, 'N'); }},
+      {31, "1-800-555-0123", [](auto& r) { return r.phoneNumber == "1-800-555-01"; }},
+      {9, std::string(10000, 'D'), [](auto& r) { return r.bbsDirectory.size() == 255; }},
+      {7,
+       std::string("4\0"
+                   "5",
+                   3),
+       [](auto& r) { return r.minutesLeft == 0; }},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = SpitfireLines();
+    lines[c.line - 1] = c.text;
+    Write("SF/SFDOORS.DAT", lines);
+    ASSERT_EQ(Load(), kDropFileLoaded) << c.line;
+    EXPECT_TRUE(c.holds(record)) << "line " << c.line << ": " << c.text.substr(0, 20);
+  }
+}
+
+TEST_F(DropFileTest, AShortSpitfireFileKeepsTheStartValuesOfItsMissingLines) {
+  std::vector<std::string> lines = SpitfireLines();
+  lines.resize(20);
+  Write("SF/SFDOORS.DAT", lines);
+  ASSERT_EQ(Load(), kDropFileLoaded);
+  EXPECT_EQ(record.maxPortSpeed, 38400);
+  EXPECT_FALSE(record.errorCorrecting);
+  EXPECT_EQ(record.nodeNumber, 0);
+  EXPECT_EQ(record.location, "");
+
+  sim.drive().Write("SF/SFDOORS.DAT", "");
+  EXPECT_EQ(Load(), kDropFileLoaded);
+  EXPECT_EQ(record, CallerRecord{});
+}
+
+TEST_F(DropFileTest, ReadsDoorSysInItsOwnUnits) {
+  mkbbs::BbsOptions options;
+  options.layout = mkbbs::DropLayout::kDoorSys;
+  options.caller.fullName = "CHER";
+  options.caller.connectSpeed = 115200;
+  options.caller.comPort = 2;
+  options.caller.ansiGraphics = false;
+  options.caller.maxDownloadBytesPerDay = 500000;
+  options.caller.timeCreditSeconds = 600;
+  mkbbs::BbsTree tree = sim::BuildBbs(sim, options);
+  ASSERT_EQ(Load(tree.dropDirectory), kDropFileLoaded);
+  EXPECT_FALSE(source.dropFileIsSpitfire);
+  EXPECT_EQ(source.dropFilePath, "C:\\SF\\DOOR.SYS");
+  EXPECT_EQ(source.doorSysLines.size(), 52u);
+  EXPECT_EQ(record.comPort, 2);
+  EXPECT_EQ(record.connectSpeed, 115200);
+  EXPECT_FALSE(record.ansiGraphics);
+  EXPECT_EQ(record.maxDownloadBytesPerDay, 500 * 1000);
+  EXPECT_EQ(record.downloadBytesToday, 150 * 1000);
+  EXPECT_EQ(record.timeCreditSeconds, 600);
+  EXPECT_EQ(record.firstName, "CHER");
+  EXPECT_EQ(record.bbsDirectory, tree.bbsDirectory);
+  EXPECT_TRUE(record.errorCorrecting);
+  EXPECT_EQ(record.nodeNumber, 1);
+  EXPECT_EQ(record.totalDownloadKilobytes, 2200);
+  EXPECT_EQ(record.minutesLeft, 60);
+}
+
+TEST_F(DropFileTest, SurvivesGarbage) {
+  std::string garbage;
+  for (int i = 0; i < 70000; ++i) garbage += static_cast<char>((i * 37) % 256);
+  for (const char* name : {"SF/SFDOORS.DAT", "SF2/DOOR.SYS"}) {
+    sim.drive().Write(name, garbage);
+  }
+  EXPECT_EQ(Load("C:\\SF"), kDropFileLoaded);
+  EXPECT_LE(record.bbsDirectory.size(), 255u);
+  EXPECT_EQ(Load("C:\\SF2"), kDropFileLoaded);
+  EXPECT_LE(record.fullName.size(), 30u);
+}
+
+class WriteBackTest : public DropFileTest {
+ protected:
+  std::string LogText() { return sim.drive().Read("SF/CALLERS.TMP"); }
+  DoorLog log{sim.machine()};
+};
+
+TEST_F(WriteBackTest, RewritesTheSpitfireLayoutByteForByte) {
+  Write("SF/SFDOORS.DAT", SpitfireLines());
+  ASSERT_EQ(Load(), kDropFileLoaded);
+  log.logFilePath = "C:\\SF\\CALLERS.TMP";
+  log.DebugMode = true;
+  record.totalUploads += 2;
+  record.downloadsToday = 5;
+  record.timeCreditSeconds = -30;
+  WriteBackDropFile(sim.machine().files(), record, source, log);
+
+  std::vector<std::string> expected = SpitfireLines();
+  expected[11] = "14";
+  expected[15] = "-30";
+  expected[25] = "5";
+  EXPECT_EQ(sim.drive().Read("SF/SFDOORS.DAT"), mkbbs::JoinLines(expected));
+  EXPECT_EQ(LogText(), "        \xF8  Preparing to update C:\\SF\\SFDOORS.DAT\r\n");
+  EXPECT_FALSE(std::filesystem::exists(sim.root() / "SF" / "SFDOORS.$$$"));
+  EXPECT_FALSE(std::filesystem::exists(sim.root() / "SF" / "SFDOORS.$$O"));
+}
+
+TEST_F(WriteBackTest, WritesTheTargetInBbsDirectoryUnderTheDropFilesName) {
+  Write("DROP/SFFILE.DAT", SpitfireLines());
+  ASSERT_EQ(Load("C:\\DROP"), kDropFileLoaded);
+  record.bbsDirectory = "C:\\BBS\\";
+  std::filesystem::create_directories(sim.root() / "BBS");
+  WriteBackDropFile(sim.machine().files(), record, source, log);
+  EXPECT_EQ(sim.drive().Read("BBS/SFFILE.DAT"), SpitfireDropFileText(record));
+  EXPECT_EQ(sim.drive().Read("DROP/SFFILE.DAT"), mkbbs::JoinLines(SpitfireLines()));
+}
+
+TEST_F(WriteBackTest, KeepsDoorSysAsReadWithChangedCountersInItsUnits) {
+  mkbbs::BbsOptions options;
+  options.layout = mkbbs::DropLayout::kDoorSys;
+  options.caller.connectSpeed = 57600;
+  mkbbs::BbsTree tree = sim::BuildBbs(sim, options);
+  std::string before = sim.drive().Read("SF/DOOR.SYS");
+  ASSERT_EQ(Load(tree.dropDirectory), kDropFileLoaded);
+
+  WriteBackDropFile(sim.machine().files(), record, source, log);
+  EXPECT_EQ(sim.drive().Read("SF/DOOR.SYS"), before) << "nothing changed, nothing rewritten";
+
+  std::vector<std::string> lines = source.doorSysLines;
+  record.totalUploads += 1;              // line 28
+  record.totalDownloads += 3;            // line 29
+  record.downloadBytesToday += 123456;   // line 30, kilobytes of 1000
+  record.timeCreditSeconds += 150;       // line 42, minutes
+  record.downloadsToday += 3;            // line 47
+  record.totalUploadKilobytes += 10;     // line 48
+  record.totalDownloadKilobytes += 123;  // line 49
+  WriteBackDropFile(sim.machine().files(), record, source, log);
+  lines[27] = "13";
+  lines[28] = "37";
+  lines[29] = "273";
+  lines[41] = "2";
+  lines[46] = "5";
+  lines[47] = "490";
+  lines[48] = "2323";
+  EXPECT_EQ(sim.drive().Read("SF/DOOR.SYS"), mkbbs::JoinLines(lines));
+  EXPECT_EQ(lines[1], "57600");
+}
+
+TEST_F(WriteBackTest, AFailedStepIsLoggedAndTheOldFileStaysWhole) {
+  Write("SF/SFDOORS.DAT", SpitfireLines());
+  ASSERT_EQ(Load(), kDropFileLoaded);
+  log.logFilePath = "C:\\SF\\CALLERS.TMP";
+  record.totalUploads = 99;
+  // The name the new file is written under is taken by a directory.
+  std::filesystem::create_directories(sim.root() / "SF" / "SFDOORS.$$$");
+  WriteBackDropFile(sim.machine().files(), record, source, log);
+  EXPECT_EQ(sim.drive().Read("SF/SFDOORS.DAT"), mkbbs::JoinLines(SpitfireLines()));
+  EXPECT_EQ(LogText(), "        \x15  An Error Occurred rewriting SFDOORS.DAT\r\n");
+
+  // A BBS directory that does not exist: nothing to replace, one line.
+  std::filesystem::remove(sim.root() / "SF" / "CALLERS.TMP");
+  record.bbsDirectory = "C:\\MISSING\\";
+  WriteBackDropFile(sim.machine().files(), record, source, log);
+  EXPECT_EQ(LogText(), "        \x15  An Error Occurred rewriting SFDOORS.DAT\r\n");
+}
+
+TEST(SpitfireDropFileText, WritesNumbersBooleansAndStringsAsTheLayoutSays) {
+  CallerRecord record;
+  record.comPort = 1;
+  record.ansiGraphics = true;
+  record.sfLine22 = 255;
+  record.userRecordNumber = -1;
+  std::string text = SpitfireDropFileText(record);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  ASSERT_EQ(lines.size(), 33u);
+  EXPECT_EQ(lines[0], "-1");
+  EXPECT_EQ(lines[5], "1");
+  EXPECT_EQ(lines[9], "TRUE");
+  EXPECT_EQ(lines[16], "FALSE");
+  EXPECT_EQ(lines[21], "255");
+  EXPECT_EQ(lines[1], "");
+}
+
+}  // namespace
+}  // namespace bbs

@@ -1,0 +1,171 @@
+#include "bbs/file_areas.h"
+
+#include <gtest/gtest.h>
+
+#include "bbs_fixture.h"
+#include "format/fixed_heap.h"
+#include "lock_holder.h"
+#include "mkbbs/binary_records.h"
+
+namespace bbs {
+namespace {
+
+class FileAreasTest : public ::testing::Test {
+ protected:
+  FileAreaLoad LoadFor(const mkbbs::BbsTree& tree, int16_t securityLevel = 50) {
+    FileAreaLoad load;
+    load.bbsDirectory = tree.bbsDirectory;
+    load.securityLevel = securityLevel;
+    load.doorDirectory = tree.doorDirectory;
+    return load;
+  }
+  AbortRequest Load(const FileAreaLoad& load) { return LoadFileAreas(access, load, heap, table); }
+  std::string Directory(int number) { return table.area(number).directory.Read(heap); }
+
+  sim::SimMachine sim;
+  SharedAccess access{sim.machine()};
+  format::FixedHeap heap{1 << 20};
+  FileAreaTable table;
+};
+
+TEST_F(FileAreasTest, LoadsEveryAreaOfAGeneratedTree) {
+  mkbbs::BbsOptions options;
+  options.areas = 9;
+  mkbbs::BbsTree tree = sim::BuildBbs(sim, options);
+  ASSERT_EQ(Load(LoadFor(tree)), std::nullopt);
+  ASSERT_EQ(table.areaCount, 9);
+  for (const mkbbs::GeneratedArea& area : tree.areas) {
+    const FileArea& loaded = table.area(area.number);
+    EXPECT_EQ(loaded.directory.Read(heap), area.directory) << area.number;
+    EXPECT_EQ(loaded.name.Read(heap), area.fields.name);
+    EXPECT_EQ(loaded.listingKind, area.fields.listingKind);
+    EXPECT_EQ(loaded.listVisibleToAll != 0, area.fields.visibleToAll);
+    EXPECT_EQ(loaded.accessible, area.fields.exactLevel ? area.fields.accessLevel == 50
+                                                        : area.fields.accessLevel <= 50);
+  }
+  EXPECT_EQ(access.openMode(), 0x02);  // the default again
+}
+
+TEST_F(FileAreasTest, AccessFollowsTheLevelRule) {
+  struct Case {
+    int16_t level;
+    bool exact;
+    int16_t caller;
+    bool accessible;
+  };
+  const Case cases[] = {
+      {20, false, 20, true}, {20, false, 100, true}, {20, false, 19, false},
+      {20, true, 20, true},  {20, true, 100, false}, {20, true, 19, false},
+      {-5, false, -5, true}, {-5, false, -6, false}, {-5, false, 0, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AreaAccessible(c.level, c.exact, c.caller), c.accessible)
+        << c.level << (c.exact ? " exact " : " ") << c.caller;
+  }
+}
+
+TEST_F(FileAreasTest, SixHundredRecordsLoadTheFirstFiveHundred) {
+  mkbbs::BbsOptions options;
+  options.areas = 600;
+  options.filesPerArea = 0;
+  mkbbs::BbsTree tree = sim::BuildBbs(sim, options);
+  ASSERT_EQ(Load(LoadFor(tree)), std::nullopt);
+  EXPECT_EQ(table.areaCount, 500);
+  EXPECT_EQ(Directory(500), tree.areas[499].directory);
+  std::string list = sim.drive().Read("DOORS/TANDREL/FILEDIRS.LIS");
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 500);
+}
+
+TEST_F(FileAreasTest, DirectoryListDependsOnDupeCheck) {
+  mkbbs::BbsTree tree = sim::BuildBbs(sim);
+  FileAreaLoad load = LoadFor(tree, -100);  // sees no area, yet every one is listed
+  load.dupeCheck = false;
+  ASSERT_EQ(Load(load), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(sim.root() / "DOORS/TANDREL/FILEDIRS.LIS"));
+  EXPECT_EQ(table.duplicateCheckOption, "");
+
+  load.dupeCheck = true;
+  ASSERT_EQ(Load(load), std::nullopt);
+  std::string expected;
+  for (const auto& area : tree.areas) expected += area.directory + "\r\n";
+  EXPECT_EQ(sim.drive().Read("DOORS/TANDREL/FILEDIRS.LIS"), expected);
+  EXPECT_EQ(table.duplicateCheckOption, " -NOC:\\DOORS\\TANDREL\\FILEDIRS.LIS");
+}
+
+TEST_F(FileAreasTest, FailuresNameTheAbortReason) {
+  mkbbs::BbsTree tree = sim::BuildBbs(sim);
+  FileAreaLoad load = LoadFor(tree);
+
+  load.doorDirectory = "C:\\NO\\SUCH\\";
+  EXPECT_EQ(Load(load), uint8_t{16});
+
+  load = LoadFor(tree);
+  load.localMode = false;
+  load.carrierDetect = [] { return false; };
+  EXPECT_EQ(Load(load), uint8_t{10});
+  load.carrierDetect = [] { return true; };
+  EXPECT_EQ(Load(load), std::nullopt);
+
+  sim.drive().Write("SF/SFFAREA.DAT", "");
+  EXPECT_EQ(Load(LoadFor(tree)), uint8_t{2});
+  std::filesystem::remove(sim.root() / "SF/SFFAREA.DAT");
+  EXPECT_EQ(Load(LoadFor(tree)), uint8_t{2});
+}
+
+TEST_F(FileAreasTest, AreasWhoseStringsDoNotFitStayWithEmptyStrings) {
+  mkbbs::BbsOptions options;
+  options.areas = 40;
+  mkbbs::BbsTree tree = sim::BuildBbs(sim, options);
+  format::FixedHeap small(600);
+  ASSERT_EQ(LoadFileAreas(access, LoadFor(tree), small, table), std::nullopt);
+  EXPECT_EQ(table.areaCount, 40);
+  EXPECT_EQ(table.area(1).directory.Read(small), tree.areas[0].directory);
+  EXPECT_EQ(table.area(40).directory.Read(small), "");
+  EXPECT_EQ(table.area(40).name.Read(small), "");
+  EXPECT_EQ(table.area(40).listingKind, tree.areas[39].fields.listingKind);
+}
+
+TEST_F(FileAreasTest, DecodesRecordsWithGarbageInside) {
+  std::array<uint8_t, kAreaRecordSize> bytes;
+  bytes.fill(0xFF);
+  AreaRecord record = DecodeAreaRecord(bytes);
+  EXPECT_EQ(record.accessLevel, -1);
+  EXPECT_EQ(record.name.size(), 40u);
+  EXPECT_EQ(record.directory.size(), 121u);
+  // A file whose size is not a whole number of records: the part is not an area.
+  mkbbs::BbsTree tree = sim::BuildBbs(sim);
+  std::string areas = sim.drive().Read("SF/SFFAREA.DAT");
+  sim.drive().Write("SF/SFFAREA.DAT", areas + std::string(100, '\xFF'));
+  ASSERT_EQ(Load(LoadFor(tree)), std::nullopt);
+  EXPECT_EQ(table.areaCount, tree.areas.size());
+}
+
+// A BBS node holds a lock on the first area record; the door retries for up
+// to ten seconds of the machine's clock.
+class LockedAreaFileTest : public FileAreasTest,
+                           public ::testing::WithParamInterface<std::pair<double, bool>> {};
+
+TEST_P(LockedAreaFileTest, ReadsWhenTheLockGoesWithinTenSeconds) {
+  auto [holdSeconds, loads] = GetParam();
+  mkbbs::BbsTree tree = sim::BuildBbs(sim);
+  bbs_test::LockHolder holder(sim.root() / "SF/SFFAREA.DAT", 0, kAreaRecordSize);
+  uint32_t start = sim.clock().Ticks();
+  uint32_t holdTicks = static_cast<uint32_t>(holdSeconds * 1573040 / 86400);
+  sim.machine().AddSimulationStep([&] {
+    if (holder.held() && sim.clock().Ticks() - start >= holdTicks) holder.Release();
+  });
+  AbortRequest result = Load(LoadFor(tree));
+  EXPECT_GE(sim.clock().Ticks() - start, std::min(holdTicks, 182u));
+  if (loads) {
+    EXPECT_EQ(result, std::nullopt);
+    EXPECT_EQ(table.areaCount, tree.areas.size());
+  } else {
+    EXPECT_EQ(result, uint8_t{2});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldFor, LockedAreaFileTest,
+                         ::testing::Values(std::pair{9.0, true}, std::pair{11.0, false}));
+
+}  // namespace
+}  // namespace bbs

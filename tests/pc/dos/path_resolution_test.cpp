@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "dos_fixture.h"
+
+namespace pc::dos {
+namespace {
+
+class PathResolution : public DosTest {
+ protected:
+  PathResolution() {
+    drive.Write("sf/Node1/sfdoors.dat", "node one");
+    drive.Write("sf/Node1/Data.txt", "mixed");
+    drive.Write("sf/Node1/DATA.TXT", "upper");
+    drive.Write("sf/Node1/data.txt", "lower");
+    drive.Write("Files/Long Directory Name/x.zip", "zip");
+    drive.Write("top.txt", "top");
+    std::filesystem::create_directories(Host("d"));
+    drive.Write("d/on-d.txt", "d");
+  }
+};
+
+TEST_F(PathResolution, MapsDosPathsToHostFiles) {
+  files = std::make_unique<FileSystem>(
+      FileSystemSetup{{{'C', drive.path().string()}, {'D', Host("d")}}, {}, Host("sf/Node1")});
+  struct Case {
+    const char* dosPath;
+    const char* expected;  // content of the file opened, or the error
+  } cases[] = {
+      {"C:\\SF\\NODE1\\SFDOORS.DAT", "node one"},       // every component folded
+      {"c:/sf/node1/sfdoors.dat", "node one"},          // either separator, either case
+      {"C:\\SF\\\\NODE1\\.\\SFDOORS.DAT", "node one"},  // doubled separator and "."
+      {"SFDOORS.DAT", "node one"},                      // relative to the current directory
+      {"C:SFDOORS.DAT", "node one"},                    // drive-relative
+      {"..\\NODE1\\SFDOORS.DAT", "node one"},
+      {"C:\\..\\..\\..\\TOP.TXT", "top"},  // ".." stops at the root
+      {"\\SF\\..\\..\\TOP.TXT", "top"},
+      {"Data.txt", "mixed"},  // the exact spelling first
+      {"DATA.TXT", "upper"},
+      {"data.txt", "lower"},
+      {"dAtA.TxT", "upper"},                             // then the name DOS shows
+      {"C:\\FILES\\LONG DIRECTORY NAME\\X.ZIP", "zip"},  // a long name in another case
+      {"D:\\ON-D.TXT", "d"},
+      {"d:on-d.txt", "d"},
+      {"C:\\D\\ON-D.TXT", "d"},  // the same directory reached through C:
+      {"C:\\SF\\NODE1\\MISSING.DAT", "<error 2>"},
+      {"C:\\SF\\NOWHERE\\SFDOORS.DAT", "<error 3>"},
+      {"C:\\SF\\NODE1\\SFDOORS.DAT\\X", "<error 3>"},  // a file is no directory
+      {"C:\\S?\\NODE1\\SFDOORS.DAT", "<error 3>"},
+      {"E:\\X.DAT", "<error 15>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadAll(c.dosPath), c.expected) << c.dosPath;
+}
+
+TEST_F(PathResolution, HostAbsolutePathsAreUsedAsTheyAre) {
+  EXPECT_EQ(ReadAll(Host("sf/Node1/sfdoors.dat")), "node one");
+  EXPECT_EQ(ReadAll(Host("sf/Node1") + "\\sfdoors.dat"), "node one");
+  EXPECT_EQ(ReadAll(Host("SF/NODE1/SFDOORS.DAT")), "<error 3>");
+  EXPECT_EQ(ReadAll(Host("sf/Node1/SFDOORS.DAT")), "<error 2>");
+}
+
+TEST_F(PathResolution, CurrentDirectoryComesFromTheHostsLongestContainingRoot) {
+  files = std::make_unique<FileSystem>(
+      FileSystemSetup{{{'C', drive.path().string()}, {'D', Host("sf")}}, {}, Host("sf/Node1")});
+  EXPECT_EQ(files->CurrentDrive(), 'D');
+  EXPECT_EQ(files->CurrentDirectory().value, "NODE1");
+  EXPECT_EQ(files->CurrentDirectory('C').value, "");
+  EXPECT_EQ(files->FullPath("sfdoors.dat").value, "D:\\NODE1\\SFDOORS.DAT");
+
+  MakeFileSystem("Files/Long Directory Name");
+  EXPECT_EQ(files->CurrentDrive(), 'C');
+  EXPECT_EQ(files->CurrentDirectory().value, "FILES\\LONGDI~1");
+}
+
+TEST_F(PathResolution, ChangesDirectoryAndDrive) {
+  EXPECT_EQ(files->ChangeDirectory("sf\\node1"), kOk);
+  EXPECT_EQ(files->CurrentDirectory().value, "SF\\NODE1");
+  EXPECT_EQ(ReadAll("SFDOORS.DAT"), "node one");
+  EXPECT_EQ(files->ChangeDirectory(".."), kOk);
+  EXPECT_EQ(files->CurrentDirectory().value, "SF");
+  EXPECT_EQ(files->ChangeDirectory("TOP.TXT"), kPathNotFound);
+  EXPECT_EQ(files->ChangeDirectory("\\NOWHERE"), kPathNotFound);
+  EXPECT_EQ(files->SetCurrentDrive('Q'), kInvalidDrive);
+  EXPECT_EQ(files->CurrentDirectory('Q').error, kInvalidDrive);
+}
+
+TEST_F(PathResolution, FullPathAndDosPathShowShortNames) {
+  EXPECT_EQ(files->FullPath("c:/files/long directory name/x.zip").value,
+            "C:\\FILES\\LONGDI~1\\X.ZIP");
+  EXPECT_EQ(files->FullPath("C:\\SF\\NODE1\\new.log").value, "C:\\SF\\NODE1\\NEW.LOG");
+  EXPECT_EQ(files->FullPath("C:\\NOWHERE\\X").error, kPathNotFound);
+  EXPECT_EQ(files->DosPathOf(Host("sf/Node1")).value, "C:\\SF\\NODE1");
+  EXPECT_EQ(files->DosPathOf(drive.path().string()).value, "C:\\");
+  EXPECT_EQ(files->HostPath("C:\\SF\\NODE1\\SFDOORS.DAT").value, Host("sf/Node1/sfdoors.dat"));
+  EXPECT_EQ(files->HostPath("C:\\SF\\NODE1\\New.Log").value, Host("sf/Node1/New.Log"));
+}
+
+TEST(DefaultDrive, WithoutMappingCIsTheHostRoot) {
+  sim::TempDirectory directory;
+  directory.Write("a.txt", "x");
+  FileSystem files(FileSystemSetup{{}, {}, directory.path().string()});
+  EXPECT_EQ(files.CurrentDrive(), 'C');
+  EXPECT_EQ(files.HostPath("a.txt").value, (directory.path() / "a.txt").string());
+  EXPECT_EQ(files.HostPath("C:\\").value, "/");
+}
+
+}  // namespace
+}  // namespace pc::dos

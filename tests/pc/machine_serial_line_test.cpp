@@ -1,0 +1,102 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "pc/machine.h"
+#include "pc/uart_registers.h"
+#include "sim_machine.h"
+
+namespace pc {
+namespace {
+
+using namespace uart;
+
+TEST(MachineSerialLine, PortsSitWhereTheMachineFileAndThePs2SettingPutThem) {
+  struct Case {
+    bool ps2;
+    uint16_t com3Base;
+    uint8_t com3IrqBit;
+    uint8_t submodel;
+  } cases[] = {{false, 0x3E8, 0x10, 0x01}, {true, 0x3220, 0x08, 0x04}};
+  for (const Case& c : cases) {
+    int one[2], three[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, one), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, three), 0);
+    sim::SimOptions options;
+    options.machineFile = "[serial]\nCOM1 = fd " + std::to_string(one[0]) +
+                          "\nCOM1.uart = 8250B\nCOM3 = fd " + std::to_string(three[0]) +
+                          "\n[dos]\nps2 = " + (c.ps2 ? "yes" : "no") + "\n";
+    sim::SimMachine sim(options);
+    Machine& machine = sim.machine();
+    ASSERT_NE(machine.uart(1), nullptr);
+    ASSERT_NE(machine.uart(3), nullptr);
+    EXPECT_EQ(machine.uart(2), nullptr);
+    EXPECT_EQ(machine.uart(1)->type(), UartType::k8250B);
+
+    machine.io().Out(c.com3Base + kScratch, 0x5A);
+    EXPECT_EQ(machine.io().In(c.com3Base + kScratch), 0x5A) << c.ps2;
+    machine.io().Out(c.com3Base + kModemControl, kMcrDtr | kMcrRts | kMcrOut2);
+    machine.io().Out(c.com3Base + kInterruptEnable, kIerTransmitEmpty);
+    EXPECT_EQ(machine.pic().master().requests() & 0x18, c.com3IrqBit) << c.ps2;
+
+    SystemConfigurationTable table;
+    ASSERT_TRUE(machine.biosConfig().GetSystemConfiguration(table));
+    EXPECT_EQ(machine.biosConfig().ModelByte(), 0xFC);
+    EXPECT_EQ(table.model, 0xFC);
+    EXPECT_EQ(table.submodel, c.submodel) << c.ps2;
+    close(one[1]);
+    close(three[1]);
+  }
+}
+
+TEST(MachineSerialLine, ABindingThatCannotBeMadeLeavesAPortWithoutCarrier) {
+  sim::SimOptions options;
+  options.machineFile = "[serial]\nCOM2 = tty /nonexistent/ttyS1\n";
+  sim::SimMachine sim(options);
+  ASSERT_NE(sim.machine().uart(2), nullptr);
+  EXPECT_EQ(sim.machine().io().In(0x2F8 + kModemStatus) & kMsrDcd, 0);
+}
+
+// On the host clock a typed key reaches the handler from Idle and the echo
+// leaves on the THR write, without waiting for the next pass.
+TEST(MachineSerialLine, HostClockEchoesTheCallersKeyThroughThePty) {
+  sim::TempDirectory links;
+  std::string link = (links.path() / "com1").string();
+  MachineSetup setup;
+  setup.config.drives['C'] = links.path().string();
+  setup.config.consoleMode = ConsoleMode::kHeadless;
+  setup.config.serial.push_back({1, "pty " + link, UartType::k16550A, {}, {}});
+  Machine machine(std::move(setup));
+  IoBus& io = machine.io();
+  machine.cpu().SetVector(0x0C, [&] {
+    while (!(io.In(0x3FA) & 0x01)) {
+      while (io.In(0x3FD) & kLsrDataReady) io.Out(0x3F8, io.In(0x3F8));
+    }
+    io.Out(0x20, 0x20);
+  });
+  int caller = open(link.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(caller, 0);
+  io.Out(0x3FA, 0xC1);
+  io.Out(0x3FC, kMcrDtr | kMcrRts | kMcrOut2);  // opening the port answers the caller
+  io.Out(0x3F9, kIerReceived);
+  io.Out(0x21, io.In(0x21) & ~0x10);
+  EXPECT_EQ(io.In(0x3FE) & kMsrDcd, kMsrDcd);
+
+  ASSERT_EQ(write(caller, "k", 1), 1);
+  std::string echo;
+  for (int pass = 0; pass < 100 && echo.empty(); ++pass) {
+    machine.Idle();
+    char byte;
+    pollfd one{caller, POLLIN, 0};
+    if (poll(&one, 1, 0) > 0 && read(caller, &byte, 1) == 1) echo += byte;
+  }
+  EXPECT_EQ(echo, "k");
+  close(caller);
+}
+
+}  // namespace
+}  // namespace pc

@@ -1,0 +1,158 @@
+#include "mkbbs/bbs_generator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "bbs/drop_file.h"
+#include "bbs/real48.h"
+#include "mkbbs/arguments.h"
+#include "pc/machine_file.h"
+#include "sim_machine.h"
+
+namespace mkbbs {
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every file of a tree, by relative path, with its bytes.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) {
+      files[std::filesystem::relative(entry.path(), root).string()] = ReadAll(entry.path());
+    }
+  }
+  return files;
+}
+
+TEST(EncodeReal48, RoundTripsThroughTheDoorsDecoder) {
+  for (double value : {0.0, 1.0, -1.0, 0.5, 1.5, 2.25, 14400.0, 86399.0, 0.1, -123456.789}) {
+    auto bytes = EncodeReal48(value);
+    // 39 bits of fraction: exact for the values a BBS stores, close for the rest.
+    EXPECT_NEAR(bbs::DecodeReal48(bytes), value, std::fabs(value) * 1e-11) << value;
+  }
+}
+
+TEST(GenerateBbs, TheSameSeedGivesTheSameTree) {
+  sim::TempDirectory first, second, third;
+  BbsOptions options;
+  options.seed = 42;
+  options.areas = 12;
+  options.listingLines = 20;
+  GenerateBbs(first.path(), options);
+  GenerateBbs(second.path(), options);
+  options.seed = 43;
+  GenerateBbs(third.path(), options);
+  EXPECT_EQ(Snapshot(first.path()), Snapshot(second.path()));
+  EXPECT_NE(Snapshot(first.path()), Snapshot(third.path()));
+}
+
+TEST(GenerateBbs, BuildsWhatTheTestsRelyOn) {
+  sim::TempDirectory drive;
+  BbsOptions options;
+  options.areas = 8;
+  options.filesPerArea = 30;
+  options.listingLines = 40;
+  BbsTree tree = GenerateBbs(drive.path(), options);
+  ASSERT_EQ(tree.areas.size(), 8u);
+  bool emptyArea = false, kindOne = false, noSlash = false, marks = false, plainSize = false;
+  for (const GeneratedArea& area : tree.areas) {
+    emptyArea |= area.files.empty();
+    kindOne |= area.fields.listingKind == 1;
+    noSlash |= area.fields.directory.back() != '\\';
+    EXPECT_GE(area.listingLines.size(), 40u);
+    std::string listing = ReadAll(tree.HostPath(area.listingPath));
+    marks |= listing.find('\x02') != std::string::npos;
+    for (const GeneratedFile& file : area.files) {
+      auto path = tree.HostPath(area.directory + file.name);
+      ASSERT_TRUE(std::filesystem::exists(path)) << path;
+      EXPECT_EQ(std::filesystem::file_size(path), static_cast<uintmax_t>(file.size));
+      if (file.size >= 1000) {
+        std::string line = listing.substr(listing.find(file.name), 21);
+        plainSize |= line.find(',') == std::string::npos;
+      }
+    }
+  }
+  EXPECT_TRUE(emptyArea && kindOne && noSlash && marks && plainSize);
+  EXPECT_EQ(tree.areas[1].files.front().name, tree.areas[0].files.front().name);
+  EXPECT_EQ(std::filesystem::file_size(tree.HostPath(tree.bbsDirectory + "SFEVENTS.DAT")), 117u);
+  EXPECT_EQ(std::filesystem::file_size(tree.HostPath(tree.bbsDirectory + "SFFAREA.DAT")), 8u * 256);
+  EXPECT_EQ(ReadAll(tree.HostPath(tree.doorDirectory + "TANDREL.CFG")),
+            "; Tandrel door configuration\r\nBBS=The Sample Board\r\nDEST=C:\\FILES\\UPLOADS\r\n");
+}
+
+TEST(GenerateBbs, DropFilesOfBothLayoutsLoadAsTheCallerGiven) {
+  for (DropLayout layout : {DropLayout::kSpitfire, DropLayout::kDoorSys}) {
+    sim::SimMachine sim;
+    BbsOptions options;
+    options.layout = layout;
+    options.node = 7;
+    options.caller.securityLevel = 120;
+    BbsTree tree = GenerateBbs(sim.root(), options);
+    bbs::CallerRecord record;
+    bbs::DropFileSource source;
+    ASSERT_EQ(bbs::LoadDropFile(sim.machine().files(), tree.dropDirectory, record, source), 0);
+    EXPECT_EQ(source.dropFileIsSpitfire, layout == DropLayout::kSpitfire);
+    EXPECT_EQ(record.fullName, options.caller.fullName);
+    EXPECT_EQ(record.firstName, "JOHN");
+    EXPECT_EQ(record.nodeNumber, 7);
+    EXPECT_EQ(record.securityLevel, 120);
+    EXPECT_EQ(record.bbsDirectory, tree.bbsDirectory);
+    EXPECT_EQ(record.downloadBytesToday, options.caller.downloadBytesToday);
+    EXPECT_EQ(record.minutesLeft, options.caller.minutesLeft);
+  }
+}
+
+TEST(GenerateBbsDirectory, WritesAMachineFileTheEmulatedPcAccepts) {
+  sim::TempDirectory out;
+  BbsOptions options;
+  options.serialBinding = "tcp-listen 127.0.0.1:2323";
+  options.consoleMode = "terminal";
+  BbsTree tree = GenerateBbsDirectory(out.path(), options);
+  pc::MachineConfig config = pc::ParseMachineFile(ReadAll(tree.machineFile), "test");
+  EXPECT_EQ(config.drives.at('C'), (out.path() / "C").string());
+  EXPECT_EQ(config.programPath, "C:\\DOORS\\TANDREL\\TANDREL.EXE");
+  ASSERT_EQ(config.serial.size(), 1u);
+  EXPECT_EQ(config.serial[0].binding, "tcp-listen 127.0.0.1:2323");
+  EXPECT_EQ(config.consoleMode, pc::ConsoleMode::kTerminal);
+  EXPECT_TRUE(std::filesystem::exists(out.path() / "C/SF/SFDOORS.DAT"));
+}
+
+TEST(ParseArguments, ReadsOptionsAndRefusesBadOnes) {
+  Arguments good = ParseArguments({"/tmp/x", "--seed", "9", "--areas", "600", "--files-per-area",
+                                   "10000", "--listing-lines", "100000", "--node", "3", "--layout",
+                                   "doorsys", "--config", "NODUPCHK", "--speed", "57600"});
+  ASSERT_EQ(good.error, "");
+  EXPECT_EQ(good.outputDirectory, "/tmp/x");
+  EXPECT_EQ(good.options.seed, 9u);
+  EXPECT_EQ(good.options.areas, 600);
+  EXPECT_EQ(good.options.filesPerArea, 10000);
+  EXPECT_EQ(good.options.listingLines, 100000);
+  EXPECT_EQ(good.options.node, 3);
+  EXPECT_EQ(good.options.layout, DropLayout::kDoorSys);
+  EXPECT_EQ(good.options.configKeys, std::vector<std::string>{"NODUPCHK"});
+  EXPECT_EQ(good.options.caller.connectSpeed, 57600);
+
+  for (std::vector<std::string> bad :
+       std::vector<std::vector<std::string>>{{},
+                                             {"/tmp/x", "--areas"},
+                                             {"/tmp/x", "--areas", "many"},
+                                             {"/tmp/x", "--node", "0"},
+                                             {"/tmp/x", "--layout", "pcboard"},
+                                             {"/tmp/x", "--colour"},
+                                             {"/tmp/x", "/tmp/y"}}) {
+    EXPECT_NE(ParseArguments(bad).error, "") << bad.size();
+  }
+  EXPECT_TRUE(ParseArguments({"--help"}).help);
+}
+
+}  // namespace
+}  // namespace mkbbs

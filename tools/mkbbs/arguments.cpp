@@ -1,0 +1,140 @@
+#include "mkbbs/arguments.h"
+
+#include <charconv>
+#include <sstream>
+
+namespace mkbbs {
+namespace {
+
+bool ParseNumber(const std::string& text, int64_t low, int64_t high, int64_t& value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && !text.empty() &&
+         value >= low && value <= high;
+}
+
+class Parser {
+ public:
+  explicit Parser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+
+  Arguments Parse() {
+    while (next_ < arguments_.size() && result_.error.empty()) Take(arguments_[next_++]);
+    if (result_.error.empty() && !result_.help && result_.outputDirectory.empty()) {
+      result_.error = "no output directory given";
+    }
+    return result_;
+  }
+
+ private:
+  void Take(const std::string& argument) {
+    if (argument == "-h" || argument == "--help") {
+      result_.help = true;
+    } else if (argument.rfind("--", 0) == 0) {
+      Option(argument);
+    } else if (result_.outputDirectory.empty()) {
+      result_.outputDirectory = argument;
+    } else {
+      result_.error = "unexpected argument: " + argument;
+    }
+  }
+
+  std::string Value(const std::string& option) {
+    if (next_ >= arguments_.size()) {
+      result_.error = option + " needs a value";
+      return {};
+    }
+    return arguments_[next_++];
+  }
+
+  template <typename T>
+  void Number(const std::string& option, int64_t low, int64_t high, T& target) {
+    std::string text = Value(option);
+    if (!result_.error.empty()) return;
+    int64_t value = 0;
+    if (!ParseNumber(text, low, high, value)) {
+      result_.error = option + ": expected a number from " + std::to_string(low) + " to " +
+                      std::to_string(high) + ", got '" + text + "'";
+      return;
+    }
+    target = static_cast<T>(value);
+  }
+
+  void Option(const std::string& option) {
+    BbsOptions& o = result_.options;
+    if (option == "--seed") return Number(option, 0, INT64_MAX, o.seed);
+    if (option == "--areas") return Number(option, 0, 1000, o.areas);
+    if (option == "--files-per-area") return Number(option, 0, 10000, o.filesPerArea);
+    if (option == "--listing-lines") return Number(option, 0, 100000, o.listingLines);
+    if (option == "--node") return Number(option, 1, 255, o.node);
+    if (option == "--speed") return Number(option, 0, 115200, o.caller.connectSpeed);
+    if (option == "--security") return Number(option, -32768, 32767, o.caller.securityLevel);
+    if (option == "--minutes") return Number(option, 0, 1440, o.caller.minutesLeft);
+    if (option == "--config") return o.configKeys.push_back(Value(option));
+    if (option == "--serial") return void(o.serialBinding = Value(option));
+    if (option == "--bbs-name") return void(o.bbsName = Value(option));
+    if (option == "--no-proper-case") return void(o.properCaseDescriptions = false);
+    if (option == "--console") return Choice(option, {"terminal", "headless"}, o.consoleMode);
+    if (option == "--layout") {
+      std::string layout;
+      Choice(option, {"sfdoors", "doorsys"}, layout);
+      o.layout = layout == "doorsys" ? DropLayout::kDoorSys : DropLayout::kSpitfire;
+      return;
+    }
+    result_.error = "unknown option: " + option;
+  }
+
+  void Choice(const std::string& option, std::initializer_list<const char*> choices,
+              std::string& target) {
+    std::string value = Value(option);
+    if (!result_.error.empty()) return;
+    for (const char* choice : choices) {
+      if (value == choice) {
+        target = value;
+        return;
+      }
+    }
+    result_.error = option + ": unknown value '" + value + "'";
+  }
+
+  const std::vector<std::string>& arguments_;
+  size_t next_ = 0;
+  Arguments result_;
+};
+
+}  // namespace
+
+const char* const kUsage =
+    "usage: mkbbs OUTPUT-DIRECTORY [options]\n"
+    "  --seed N              the tree drawn from this seed (default 1)\n"
+    "  --areas N             file areas (default 6)\n"
+    "  --files-per-area N    files in each area that is not left empty (default 5)\n"
+    "  --listing-lines N     lines in each area listing, at least one a file\n"
+    "  --node N              node number (default 1)\n"
+    "  --layout L            drop file: sfdoors (33 lines) or doorsys (DOOR.SYS)\n"
+    "  --speed BPS           caller's connect speed; 0 (default) is a local run\n"
+    "  --security N          caller's security level (default 50)\n"
+    "  --minutes N           caller's minutes left (default 60)\n"
+    "  --config KEY          a line added to TANDREL.CFG (NODUPCHK, NOSWAP, ...)\n"
+    "  --serial BINDING      COM port binding for the machine file (pty LINK, tcp-listen H:P)\n"
+    "  --console MODE        terminal or headless (default headless)\n"
+    "  --bbs-name TEXT       the BBS= name\n"
+    "  --no-proper-case      SFSYSTEM.DAT asks for descriptions as typed\n";
+
+Arguments ParseArguments(const std::vector<std::string>& arguments) {
+  return Parser(arguments).Parse();
+}
+
+std::string Summary(const BbsTree& tree, const BbsOptions& options) {
+  std::ostringstream text;
+  text << "Drive C:       " << tree.driveRoot.string() << "\n";
+  if (!tree.machineFile.empty()) text << "Machine file:  " << tree.machineFile.string() << "\n";
+  text << "BBS directory: " << tree.bbsDirectory << "\n"
+       << "Drop file:     " << tree.dropDirectory << tree.dropFileName << "\n"
+       << "Door:          " << tree.programPath << " (TANDREL.CFG beside it)\n"
+       << "Uploads:       " << tree.uploadDirectory << "\n"
+       << "File areas:    " << tree.areas.size() << " under C:\\FILES\\\n";
+  text << "Start the door with:\n  TANDREL_MACHINE=" << tree.machineFile.string() << " tandrel "
+       << tree.DoorArguments() << (options.caller.connectSpeed == 0 ? " /L" : "") << "\n";
+  return text.str();
+}
+
+}  // namespace mkbbs

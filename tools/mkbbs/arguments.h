@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mkbbs/bbs_generator.h"
+
+namespace mkbbs {
+
+struct Arguments {
+  std::filesystem::path outputDirectory;
+  BbsOptions options;
+  bool help = false;
+  std::string error;  // empty when the arguments are good
+};
+
+// mkbbs OUTPUT-DIRECTORY [--seed N] [--areas N] [--files-per-area N]
+//   [--listing-lines N] [--node N] [--layout sfdoors|doorsys] [--speed BPS]
+//   [--security N] [--minutes N] [--config KEY]... [--serial BINDING]
+//   [--console terminal|headless] [--bbs-name TEXT] [--no-proper-case]
+Arguments ParseArguments(const std::vector<std::string>& arguments);
+
+extern const char* const kUsage;
+
+// What the program prints after writing a tree: where things went and how
+// to start the door on it.
+std::string Summary(const BbsTree& tree, const BbsOptions& options);
+
+}  // namespace mkbbs

@@ -1,0 +1,24 @@
+#include <exception>
+#include <iostream>
+
+#include "mkbbs/arguments.h"
+
+int main(int argc, char** argv) {
+  mkbbs::Arguments arguments = mkbbs::ParseArguments({argv + 1, argv + argc});
+  if (arguments.help) {
+    std::cout << mkbbs::kUsage;
+    return 0;
+  }
+  if (!arguments.error.empty()) {
+    std::cerr << "mkbbs: " << arguments.error << "\n" << mkbbs::kUsage;
+    return 2;
+  }
+  try {
+    mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(arguments.outputDirectory, arguments.options);
+    std::cout << mkbbs::Summary(tree, arguments.options);
+  } catch (const std::exception& failure) {
+    std::cerr << "mkbbs: " << failure.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,43 @@
+#include "mkbbs/text_layouts.h"
+
+#include <cstdio>
+
+namespace mkbbs {
+
+std::string ShortDate(const CalendarDate& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%02d", date.month % 100, date.day % 100,
+                date.year % 100);
+  return text;
+}
+
+std::string SizeField(int64_t size) {
+  if (size > 9999999) return "*,***,***";
+  std::string digits = std::to_string(size);
+  std::string grouped;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return std::string(grouped.size() < 9 ? 9 - grouped.size() : 0, ' ') + grouped;
+}
+
+std::string PlainSizeField(int64_t size) {
+  std::string digits = std::to_string(size);
+  return std::string(digits.size() < 9 ? 9 - digits.size() : 0, ' ') + digits;
+}
+
+std::string ListingLine(const std::string& name, const std::string& sizeField,
+                        const CalendarDate& date, const std::string& description) {
+  std::string padded = name;
+  if (padded.size() < 12) padded.append(12 - padded.size(), ' ');
+  return padded + sizeField + "  " + ShortDate(date) + "  " + description;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+}  // namespace mkbbs
