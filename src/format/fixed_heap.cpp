@@ -5,8 +5,12 @@
 
 namespace format {
 
-FixedHeap::FixedHeap(size_t capacity) : bytes_(capacity) {
+FixedHeap::FixedHeap(size_t capacity) : ownBytes_(capacity), bytes_(ownBytes_) {
   if (capacity > 0) freeBlocks_[0] = capacity;
+}
+
+FixedHeap::FixedHeap(std::span<uint8_t> region) : bytes_(region) {
+  if (!region.empty()) freeBlocks_[0] = region.size();
 }
 
 std::optional<uint32_t> FixedHeap::Allocate(size_t size) {
@@ -43,7 +47,7 @@ std::span<uint8_t> FixedHeap::At(uint32_t offset, size_t size) {
   if (offset > bytes_.size() || size > bytes_.size() - offset) {
     throw std::out_of_range("heap block outside the heap");
   }
-  return std::span<uint8_t>(bytes_).subspan(offset, size);
+  return bytes_.subspan(offset, size);
 }
 
 size_t FixedHeap::MaxAvail() const {

@@ -1,0 +1,108 @@
+#include "format/number_picture.h"
+#include "run/abort_reason.h"
+#include "run/clock_time_text.h"
+#include "run/door.h"
+#include "run/version.h"
+#include "run/work_directory.h"
+#include "term/palette.h"
+
+namespace run {
+
+void Door::AbortDoor(uint8_t reason) {
+  AbortMessages messages = MessagesFor(reason);
+  term::Terminal& caller = terminal();
+  std::string localLine(messages.localLine);
+  std::string logLine(messages.logLine);
+  if (reason == kLocalAnsiFailed) {
+    localLine += format::NumberText(state_.localAnsiError);
+    logLine += format::NumberText(state_.localAnsiError);
+  }
+  if (messages.bell) caller.WriteLocalText("\a");
+  if (reason == kKeyboardInactivity) {
+    caller.SendLine(localLine);
+  } else if (!localLine.empty()) {
+    caller.WriteLocalLine(localLine);
+  }
+  if (reason == kDropFileUnreadable) machine_.Terminate(2);
+  if (!logLine.empty()) LogLine(bbs::kErrorMarker, logLine);
+  switch (reason) {
+    case kKeyboardInactivity:
+      state_.HangUpOnClose = true;
+      break;
+    case kCarrierLost:
+      state_.CarrierLost = true;
+      // From now on the driver's waits call a hook that does nothing, so that
+      // closing cannot come back here.
+      lineWatched_ = false;
+      break;
+    case kSentBackWithMessage:
+      state_.SendBackWithMessage = true;
+      caller.SendLine("");
+      SendSysOpRequest();
+      break;
+    default:
+      break;
+  }
+  CloseDoor(true);
+}
+
+void Door::SendSysOpRequest() {
+  term::Terminal& caller = terminal();
+  const std::string& firstName = state_.callerRecord.firstName;
+  const std::string& bbsName = state_.doorConfig.BbsName;
+  if (caller.AnsiEnabled) {
+    caller.SendLine("     " + term::Yellow() + firstName + term::BrightWhite() +
+                    ", the SysOp has requested that you return to");
+    caller.SendLine("     " + term::LightGreen() + bbsName + term::BrightWhite() +
+                    ".  Thank you for your understanding!");
+  } else {
+    caller.SendLine("     " + firstName + ", the SysOp has requested that you return to");
+    caller.SendLine("     " + bbsName + ".  Thank you for your understanding!");
+  }
+}
+
+void Door::SendClosingLines() {
+  term::Terminal& caller = terminal();
+  const std::string& bbsName = state_.doorConfig.BbsName;
+  caller.SendLine("");
+  caller.SendLine("");
+  if (state_.HangUpOnClose) {
+    caller.SendLine(caller.AnsiEnabled
+                        ? term::BrightWhite() + "     Closing door, please hang up now! "
+                        : "     Closing door, please hang up now!");
+  } else if (caller.AnsiEnabled) {
+    caller.SendLine(term::BrightWhite() + "     Closing door, returning to " + term::LightGreen() +
+                    bbsName + term::BrightWhite() + ".");
+    caller.SendLine(term::BlinkingYellow() + "     One moment please...." + term::BrightWhite());
+  } else {
+    caller.SendLine("     Closing door, returning to " + bbsName + ".");
+    caller.SendLine("     One moment please....");
+  }
+}
+
+void Door::CloseDoor(bool aborting) {
+  DoorState& s = state_;
+  if (!aborting) {
+    if (s.SendBackWithMessage) {
+      terminal().SendLine("");
+      SendSysOpRequest();
+    }
+    SendClosingLines();
+    terminal().DisposeLocalInterpreter();
+  }
+  // From here on nothing may end the run a second time: a wait of the line
+  // only ends early when the caller has gone.
+  closing_ = true;
+  DeleteNormalFiles(machine_.files(), s.WorkDirectory);
+  machine_.files().Delete(s.DoorDirectory + "FILES.2GO");
+  bbs::WriteBackDropFile(machine_.files(), s.callerRecord, s.dropFile, s.doorLog);
+  std::string program = std::string(kProgramName) + std::string(kVersionTag);
+  s.doorLog.WriteLogLine(program + " closed at " + ClockTimeText(machine_.clock()));
+  if (s.HangUpOnClose) {
+    s.doorLog.WriteLogLine(s.callerRecord.fullName + " logged off via " + program);
+  }
+  if (!terminal().LocalMode) ClosePort();
+  machine_.Terminate(aborting ? 1 : 0);
+}
+
+}  // namespace run

@@ -1,0 +1,98 @@
+#include "run/command_line.h"
+
+#include <algorithm>
+#include <string>
+
+#include "format/text.h"
+#include "pc/dos/text_file.h"
+#include "pc/runtime_failure.h"
+
+namespace run {
+namespace {
+
+constexpr size_t kMaxCommandLine = 255;
+
+char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string SearchForm(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = c == '-' ? '/' : AsciiUpper(c);
+  return result;
+}
+
+bool IsValueEnd(char c) {
+  return c == ' ' || c == '-' || c == '/';
+}
+
+// The position of the first occurrence of the switch that the delimiter
+// after it accepts; npos when none does.
+size_t FindSwitch(std::string_view commandLine, std::string_view name, bool wantsValue) {
+  if (name.empty()) return std::string::npos;
+  std::string text = SearchForm(commandLine);
+  std::string wanted = SearchForm(name);
+  for (size_t p = text.find(wanted); p != std::string::npos; p = text.find(wanted, p + 1)) {
+    size_t after = p + wanted.size();
+    if (after == text.size()) return p;
+    char next = text[after];
+    if (!wantsValue && (next == ' ' || next == '/')) return p;
+    if (wantsValue && (next == ':' || next == '=')) return p;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+CommandLine::CommandLine(std::string_view text) : text_(format::CutText(text, kMaxCommandLine)) {}
+
+bool CommandLine::SwitchPresent(std::string_view name) const {
+  size_t p = FindSwitch(text_, name, false);
+  if (p == std::string::npos) return false;
+  size_t after = p + name.size();
+  if (after == text_.size()) return true;
+  return std::string_view(" \"'-/:=").find(text_[after]) != std::string_view::npos;
+}
+
+std::string CommandLine::SwitchValue(std::string_view name) const {
+  size_t p = FindSwitch(text_, name, true);
+  if (p == std::string::npos) return {};
+  size_t i = p + name.size();
+  if (i >= text_.size() || IsValueEnd(text_[i])) return {};
+  if (text_[i] == ':' || text_[i] == '=') ++i;
+  std::string value;
+  bool quoted = false;
+  for (; i < text_.size(); ++i) {
+    char c = text_[i];
+    if (c == '"' || c == '\'') {
+      quoted = !quoted;
+    } else {
+      value += c;
+    }
+    if (!quoted && i + 1 < text_.size() && IsValueEnd(text_[i + 1])) break;
+  }
+  return value;
+}
+
+void CommandLine::AppendLine(std::string_view line) {
+  text_ = format::CutText(text_ + " " + std::string(line), kMaxCommandLine);
+}
+
+CommandLine BuildCommandLine(pc::Machine& machine) {
+  CommandLine commandLine(machine.commandTail());
+  std::string fileName = commandLine.SwitchValue("/CmdLine");
+  if (fileName.empty()) return commandLine;
+  pc::dos::TextFile file(machine.files());
+  if (file.OpenRead(fileName) != pc::dos::kOk) return commandLine;
+  std::string line;
+  while (true) {
+    pc::dos::DosResult<bool> read = file.ReadLine(line);
+    // The runtime library's text input has no way to hand a read error back.
+    if (!read.ok()) pc::RaiseRuntimeError(read.error);
+    if (!read.value) break;
+    commandLine.AppendLine(line);
+  }
+  return commandLine;
+}
+
+}  // namespace run

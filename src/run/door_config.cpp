@@ -1,0 +1,83 @@
+#include "run/door_config.h"
+
+#include "format/text.h"
+#include "pc/dos/text_file.h"
+#include "run/find_on_path.h"
+
+namespace run {
+namespace {
+
+constexpr size_t kLineLength = 79;
+constexpr size_t kBbsNameLength = 50;
+constexpr size_t kLogFileNameLength = 79;
+constexpr size_t kUploadDirectoryLength = 67;
+
+std::string WithoutComment(std::string_view text) {
+  return std::string(text.substr(0, text.find(';')));
+}
+
+// The text from a 1-based character position on.
+std::string From(const std::string& text, size_t position) {
+  return position - 1 < text.size() ? text.substr(position - 1) : std::string();
+}
+
+bool Holds(const std::string& text, std::string_view key) {
+  return text.find(key) != std::string::npos;
+}
+
+std::string Cut(std::string text, size_t length) {
+  if (text.size() > length) text.resize(length);
+  return text;
+}
+
+}  // namespace
+
+std::string ConfigFileNameFrom(std::string_view switchValue) {
+  std::string name = Cut(std::string(switchValue), 79);
+  return name.empty() ? "TANDREL.CFG" : name;
+}
+
+void ApplyConfigLine(DoorConfig& config, std::string_view rawLine) {
+  std::string_view line = rawLine.substr(0, std::min(rawLine.size(), kLineLength));
+  std::string upper = WithoutComment(format::UpperText(std::string(line)));
+  if (Holds(upper, "BBS=")) {
+    // The name keeps the case the SysOp wrote it in.
+    config.BbsName = format::TrimBlanks(Cut(From(WithoutComment(line), 5), kBbsNameLength));
+  }
+  if (Holds(upper, "LOG=")) config.LogFileName = Cut(From(upper, 5), kLogFileNameLength);
+  if (Holds(upper, "DEST=")) {
+    std::string directory = From(upper, 6);
+    if (!directory.empty() && directory.back() != '\\' && directory.back() != ':' &&
+        directory.back() != '/') {
+      directory += '\\';
+    }
+    config.UploadDirectory = Cut(directory, kUploadDirectoryLength);
+  }
+  if (Holds(upper, "NOBEEP")) config.NoBeep = true;
+  if (Holds(upper, "NOLOGOFF")) config.AllowLogoff = false;
+  if (Holds(upper, "NODUPCHK")) config.DupeCheck = false;
+  if (Holds(upper, "FREEDL")) config.FreeDownloads = true;
+  if (Holds(upper, "NOSWAP")) config.SwapOut = false;
+}
+
+bool ReadDoorConfig(pc::Machine& machine, std::string_view configFileName,
+                    std::string_view doorDirectory, DoorConfig& config) {
+  std::optional<std::string> path = FindOnPath(machine, configFileName, doorDirectory);
+  if (!path) return false;
+  pc::dos::TextFile file(machine.files());
+  if (file.OpenRead(*path) != pc::dos::kOk) return false;
+  std::string line;
+  while (true) {
+    pc::dos::DosResult<bool> read = file.ReadLine(line, kLineLength);
+    if (!read.ok()) {
+      file.Close();
+      return false;
+    }
+    if (!read.value) break;
+    ApplyConfigLine(config, line);
+  }
+  file.Close();
+  return true;
+}
+
+}  // namespace run

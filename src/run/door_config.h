@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "pc/machine.h"
+
+namespace run {
+
+// The SysOp's settings from the configuration file, fixed for the run.
+struct DoorConfig {
+  std::string BbsName;                      // up to 50, case as written
+  std::string LogFileName = "CALLERS.TMP";  // up to 79, upper case
+  std::string UploadDirectory;              // up to 67, upper case, ends in a separator once set
+  bool NoBeep = false;
+  bool AllowLogoff = true;
+  bool DupeCheck = true;
+  bool FreeDownloads = false;
+  bool SwapOut = true;
+};
+
+// The configuration file's name from the /C value.
+std::string ConfigFileNameFrom(std::string_view switchValue);
+
+// One line of the file (at most 79 characters of it are looked at). Every key
+// the line holds takes effect; text that is no key is ignored.
+void ApplyConfigLine(DoorConfig& config, std::string_view line);
+
+// Finds the file (as named, in the door's directory, on the PATH) and reads
+// it into config. False when it is not found or cannot be read: the door
+// cannot run without it.
+bool ReadDoorConfig(pc::Machine& machine, std::string_view configFileName,
+                    std::string_view doorDirectory, DoorConfig& config);
+
+}  // namespace run

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bbs/caller_record.h"
+#include "bbs/door_log.h"
+#include "bbs/drop_file.h"
+#include "bbs/event_schedule.h"
+#include "bbs/file_areas.h"
+#include "bbs/name_lists.h"
+#include "bbs/node_records.h"
+#include "bbs/shared_access.h"
+#include "format/countdown_timer.h"
+#include "format/heap.h"
+#include "run/command_line.h"
+#include "run/door_config.h"
+#include "term/door_control.h"
+#include "term/terminal.h"
+
+namespace serial {
+class SerialPort;
+}
+
+namespace run {
+
+// One announced (or received) upload.
+struct UploadEntry {
+  std::string fileName;  // up to 12
+  int32_t fileSize = 0;
+  std::string description;  // up to 45; a leading backslash: for the SysOp only
+};
+
+// What the caller chose to download since the last transfer.
+struct DownloadQueue {
+  std::vector<std::string> paths;  // up to 100 full names, in queuing order
+  int16_t count = 0;
+  int32_t queuedBytes = 0;
+  int32_t estimatedSeconds = 0;
+  int16_t downloadsCountedToday = 0;
+};
+
+// The uploads the caller announced.
+struct UploadQueue {
+  std::vector<UploadEntry> entries;  // up to 100
+  int16_t count = 0;
+};
+
+// The one record of the running door. Fields carry the names the door's parts
+// give them, grouped by the part that owns them. LocalMode, AnsiEnabled, the
+// shared key and InactivityTimer live in the terminal, which every caller
+// reader and writer shares.
+struct DoorState {
+  DoorState(pc::Machine& machine, term::DoorControl& control);
+  ~DoorState();
+  DoorState(const DoorState&) = delete;
+  DoorState& operator=(const DoorState&) = delete;
+
+  // --- the command line, built first among the support layers ---
+  CommandLine commandLine;
+  // Where the file areas and name lists keep their strings.
+  std::unique_ptr<format::Heap> heap;
+
+  // --- start-up and close ---
+  bool DebugMode = false;
+  bool CarrierLost = false;
+  bool HangUpOnClose = false;
+  bool SendBackWithMessage = false;
+  std::string DoorDirectory;  // up to 67, ends in a backslash
+  std::string WorkDirectory;  // up to 79
+  // The toolkit's error number when the local ANSI interpreter could not be made.
+  int localAnsiError = 0;
+
+  // --- the configuration file ---
+  DoorConfig doorConfig;
+
+  // --- the time guard ---
+  format::CountdownTimer TimeLeftTimer;
+
+  // --- the caller's terminal and line ---
+  term::Terminal terminal;
+  std::unique_ptr<serial::SerialPort> port;  // none in a local run, or once closed
+
+  // --- the BBS's files ---
+  bbs::CallerRecord callerRecord;
+  bbs::DropFileSource dropFile;
+  bbs::NodeRecord nodeRecord;
+  bbs::SystemRecord systemRecord;
+  bbs::SharedAccess sharedAccess;
+  bbs::DoorLog doorLog;
+  std::unique_ptr<bbs::FileAreaTable> fileAreas;
+  bbs::NameList barredNames;
+  bbs::NameList upcaseWords;
+  bbs::EventSchedule eventSchedule;
+
+  // --- the queues ---
+  DownloadQueue downloadQueue;
+  UploadQueue uploadQueue;
+  int16_t dailyFileLimit = 0;
+  int32_t dailyByteLimit = 0;
+  int32_t downloadBytesCountedToday = 0;
+  int32_t charsPerSecond = 0;
+
+  // --- the transfer and its settlement ---
+  bool transferSucceeded = false;
+  int32_t transferSeconds = 0;
+  int16_t uploadedFiles = 0;
+  int32_t uploadedBytes = 0;
+  bool creditAdjustedForEvent = false;
+};
+
+}  // namespace run

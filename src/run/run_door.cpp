@@ -1,0 +1,64 @@
+#include "run/run_door.h"
+
+#include <memory>
+
+#include "bbs/file_areas.h"
+#include "format/case_map.h"
+#include "run/door.h"
+#include "term/serial/serial_driver.h"
+#include "term/serial/serial_port.h"
+
+namespace run {
+namespace {
+
+// What lives for the whole run. It is handed to the exit-procedure chain as
+// its first procedure, so it outlasts the run's own frames and goes last:
+// the error reporter still sees the door and its port as they were, and the
+// serial driver has given the UARTs back before the door is taken down.
+struct RunObjects {
+  std::unique_ptr<serial::SerialDriver> driver;
+  std::unique_ptr<Door> door;
+
+  ~RunObjects() {
+    door.reset();  // its port before the driver under it
+    driver.reset();
+  }
+};
+
+void LoadAreas(Door& door) {
+  DoorState& s = door.state();
+  bbs::FileAreaLoad load;
+  load.bbsDirectory = s.callerRecord.bbsDirectory;
+  load.securityLevel = s.callerRecord.securityLevel;
+  load.localMode = door.terminal().LocalMode;
+  load.carrierDetect = [&s] { return s.port && s.port->CarrierDetect(); };
+  load.dupeCheck = s.doorConfig.DupeCheck;
+  load.doorDirectory = s.DoorDirectory;
+  bbs::AbortRequest abort = bbs::LoadFileAreas(s.sharedAccess, load, *s.heap, *s.fileAreas);
+  if (abort) door.AbortDoor(*abort);
+}
+
+}  // namespace
+
+void RunDoor(pc::Machine& machine, const UpperFloors& upper) {
+  auto objects = std::make_shared<RunObjects>();
+  machine.exitProcedures().Install([objects]() mutable { objects.reset(); });
+
+  format::ChooseCaseMap(machine.dosMajor());
+  objects->driver = std::make_unique<serial::SerialDriver>(machine);
+  // The reporter comes before the command line: a /CmdLine file that fails
+  // to read ends the run with a runtime error, and that must be reported.
+  if (upper.installErrorReporter) upper.installErrorReporter();
+  CommandLine commandLine = BuildCommandLine(machine);
+
+  objects->door = std::make_unique<Door>(machine);
+  Door& door = *objects->door;
+  door.state().commandLine = std::move(commandLine);
+  door.driver = objects->driver.get();
+
+  door.StartDoor();
+  LoadAreas(door);
+  door.MainMenu();
+}
+
+}  // namespace run

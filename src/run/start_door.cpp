@@ -1,0 +1,133 @@
+#include <algorithm>
+#include <limits>
+
+#include "bbs/drop_file.h"
+#include "bbs/event_schedule.h"
+#include "bbs/name_lists.h"
+#include "bbs/node_records.h"
+#include "format/number_picture.h"
+#include "format/path_text.h"
+#include "run/abort_reason.h"
+#include "run/clock_time_text.h"
+#include "run/door.h"
+#include "run/version.h"
+#include "run/work_directory.h"
+
+namespace run {
+namespace {
+
+constexpr size_t kDirectoryLength = 67;
+
+std::string Cut(std::string text, size_t length) {
+  if (text.size() > length) text.resize(length);
+  return text;
+}
+
+// The directory of the program file, ending in a backslash.
+std::string DirectoryOfProgram(pc::Machine& machine) {
+  auto full = machine.files().FullPath(machine.programPath());
+  const std::string& path = full.ok() ? full.value : machine.programPath();
+  size_t separator = path.find_last_of("\\/:");
+  std::string directory = separator == std::string::npos ? "" : path.substr(0, separator + 1);
+  return Cut(directory, kDirectoryLength);
+}
+
+// minutesLeft comes from the drop file: a negative count is no time, and a
+// huge one cannot overflow the seconds (the timer holds at most a day).
+int32_t SecondsOf(int32_t minutesLeft) {
+  constexpr int32_t kLargest = std::numeric_limits<int32_t>::max() / 60;
+  return std::clamp(minutesLeft, 0, kLargest) * 60;
+}
+
+}  // namespace
+
+void Door::LogLine(std::string_view marker, std::string_view text) {
+  state_.doorLog.WriteLogLine(marker, text);
+}
+
+void Door::StartDoor() {
+  DoorState& s = state_;
+  std::string dropDirectory = Cut(s.commandLine.SwitchValue("/DAT"), kDirectoryLength);
+  if (bbs::LoadDropFile(machine_.files(), dropDirectory, s.callerRecord, s.dropFile) !=
+      bbs::kDropFileLoaded) {
+    AbortDoor(kDropFileUnreadable);
+  }
+  const bbs::CallerRecord& caller = s.callerRecord;
+  terminal().LocalMode = s.commandLine.SwitchPresent("/L") || caller.connectSpeed == 0;
+  s.DebugMode = s.commandLine.SwitchPresent("/DEBUG");
+  SetStartValues();
+
+  s.DoorDirectory = DirectoryOfProgram(machine_);
+  s.WorkDirectory = WorkDirectoryFor(s.DoorDirectory, caller.nodeNumber);
+  PrepareWorkDirectory(machine_.files(), s.WorkDirectory);
+
+  std::string configName = ConfigFileNameFrom(s.commandLine.SwitchValue("/C"));
+  if (!ReadDoorConfig(machine_, configName, s.DoorDirectory, s.doorConfig)) {
+    AbortDoor(kConfigUnreadable);
+  }
+  terminal().NoBeep = s.doorConfig.NoBeep;
+  s.doorLog.logFilePath = bbs::DoorLogFileFor(s.doorConfig.LogFileName, caller.bbsDirectory);
+  s.doorLog.DebugMode = s.DebugMode;
+
+  s.doorLog.WriteLogLine(caller.firstName + " opened " + std::string(kProgramName) +
+                         std::string(kVersionTag) + " at " + ClockTimeText(machine_.clock()));
+  s.doorLog.WriteDebugLine("  MaxDownloads Per Day = " +
+                           format::NumberText(caller.maxDownloadsPerDay));
+  s.doorLog.WriteDebugLine("  Downloads Today = " + format::NumberText(caller.downloadsToday));
+
+  ReadBbsRecords();
+
+  int ansiError = terminal().CreateLocalInterpreter();
+  if (ansiError != 0) {
+    s.localAnsiError = ansiError;
+    AbortDoor(kLocalAnsiFailed);
+  }
+  s.TimeLeftTimer.StartSeconds(Now(), SecondsOf(caller.minutesLeft));
+  if (terminal().LocalMode) return;
+  OpenCallerLine();
+}
+
+void Door::SetStartValues() {
+  DoorState& s = state_;
+  const bbs::CallerRecord& caller = s.callerRecord;
+  terminal().AnsiEnabled = caller.ansiGraphics;
+  s.CarrierLost = false;
+  s.HangUpOnClose = false;
+  s.SendBackWithMessage = false;
+  s.doorConfig = DoorConfig{};
+  s.downloadQueue = DownloadQueue{};
+  s.uploadQueue = UploadQueue{};
+  s.dailyFileLimit = std::max<int16_t>(caller.maxDownloadsPerDay, 0);
+  s.downloadQueue.downloadsCountedToday = caller.downloadsToday;
+  s.dailyByteLimit = caller.maxDownloadBytesPerDay;
+  s.downloadBytesCountedToday = caller.downloadBytesToday;
+  s.charsPerSecond = caller.connectSpeed / 10;
+  s.transferSucceeded = false;
+  s.transferSeconds = 0;
+  s.uploadedFiles = 0;
+  s.uploadedBytes = 0;
+  s.creditAdjustedForEvent = false;
+}
+
+void Door::ReadBbsRecords() {
+  DoorState& s = state_;
+  uint8_t node = bbs::ReadNodeRecord(s.sharedAccess, s.callerRecord.bbsDirectory, s.nodeRecord);
+  if (node != bbs::kRecordRead) {
+    s.doorLog.WriteLogLine(bbs::RecordReadFailureMessage(node, "SFNODE.DAT"));
+  }
+  uint8_t system =
+      bbs::ReadSystemRecord(s.sharedAccess, s.nodeRecord.systemDirectory, s.systemRecord);
+  if (system != bbs::kRecordRead) {
+    s.doorLog.WriteLogLine(bbs::RecordReadFailureMessage(system, "SFSYSTEM.DAT"));
+  }
+  const std::string& systemDirectory = s.nodeRecord.systemDirectory;
+  if (s.systemRecord.properCaseDescriptions) {
+    bbs::LoadUpcaseWords(machine_.files(), systemDirectory, *s.heap, s.upcaseWords);
+  }
+  bbs::LoadBarredNames(machine_.files(), systemDirectory, *s.heap, s.barredNames);
+  bbs::AbortRequest events = bbs::LoadEventSchedule(s.sharedAccess, s.callerRecord.bbsDirectory,
+                                                    s.doorLog, s.eventSchedule);
+  if (events) AbortDoor(*events);
+}
+
+}  // namespace run

@@ -1,0 +1,91 @@
+#include "pc/machine.h"
+#include "screen/ansi_interpreter.h"
+#include "screen/local_screen.h"
+#include "term/key_code.h"
+#include "term/serial/port_status.h"
+#include "term/serial/serial_port.h"
+#include "term/terminal.h"
+
+namespace term {
+
+namespace {
+
+constexpr size_t kMaxText = 255;
+// Ten seconds for the modem to take a text; three minutes for a full output
+// buffer to drain before the text is tried once more.
+constexpr uint32_t kWriteTicks = 182;
+constexpr uint32_t kDrainTicks = 3276;
+constexpr char kLineEnd[] = "\r\n";
+constexpr char kFormFeed = 12;
+
+std::string WithLineEnd(std::string_view text) {
+  std::string line(text.substr(0, kMaxText));
+  line += kLineEnd;
+  if (line.size() > kMaxText) line.resize(kMaxText);
+  return line;
+}
+
+}  // namespace
+
+void Terminal::SendText(std::string_view text) {
+  text = text.substr(0, kMaxText);
+  ShowLocally(text);
+  if (!LocalMode && port_ != nullptr) SendToCaller(text);
+}
+
+void Terminal::SendLine(std::string_view text) {
+  SendText(WithLineEnd(text));
+}
+
+void Terminal::ClearScreen() {
+  screen::LocalScreen local(machine_.screen());
+  pc::bios::TextScreen& text = local.textScreen();
+  text.Fill(pc::bios::Rect{}, pc::bios::Cell{' ', text.attribute()});
+  local.GoTo(1, 1);
+  if (LocalMode || port_ == nullptr) return;
+  port_->SendByteTimed(kFormFeed, kWriteTicks);
+  if (port_->PortStatus() == serial::kTimeOut + serial::kReportOffset) {
+    WriteLocalLine("Timed out clearing remote screen.");
+  }
+}
+
+void Terminal::WriteLocalText(std::string_view text) {
+  screen::LocalScreen(machine_.screen()).Write(text);
+}
+
+void Terminal::WriteLocalLine(std::string_view text) {
+  WriteLocalText(WithLineEnd(text));
+}
+
+void Terminal::ShowLocally(std::string_view text) {
+  std::string localCopy(text);
+  if (NoBeep) std::erase(localCopy, static_cast<char>(kKeyBell));
+  if (AnsiEnabled && interpreter_ != nullptr) {
+    InterpretLocally(localCopy);
+  } else {
+    WriteLocalText(localCopy);
+  }
+}
+
+void Terminal::InterpretLocally(std::string_view text) {
+  screen::LocalScreen local(machine_.screen());
+  for (char c : text) local.Apply(interpreter_->Feed(static_cast<uint8_t>(c)));
+}
+
+void Terminal::SendToCaller(std::string_view text) {
+  port_->SendStringTimed(text, kWriteTicks);
+  switch (port_->PortStatus()) {
+    case serial::kTimeOut + serial::kReportOffset:
+      // A stalled line costs the caller this text, never the door.
+      WriteLocalLine("Timed out doing WRITE to remote screen.");
+      break;
+    case serial::kBufferOverflow + serial::kReportOffset:
+      port_->DrainOutput(kDrainTicks);
+      port_->SendStringTimed(WithLineEnd(text), kWriteTicks);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace term

@@ -1,0 +1,129 @@
+#include <algorithm>
+
+#include "pc/bios/keyboard.h"
+#include "pc/machine.h"
+#include "term/key_code.h"
+#include "term/line_editor.h"
+#include "term/serial/port_status.h"
+#include "term/serial/serial_port.h"
+#include "term/terminal.h"
+
+namespace term {
+
+namespace {
+
+// 180 seconds: the longest the door waits for one byte from the caller.
+constexpr uint32_t kReadTicks = 3276;
+constexpr uint8_t kKeyboardInactivity = 7;  // the abort reason
+constexpr uint16_t kPauseStepMs = 100;
+constexpr uint16_t kTimeoutPauseMs = 1500;
+
+bool TimedOut(serial::SerialPort& port) {
+  return port.PortStatus() == serial::kTimeOut + serial::kReportOffset;
+}
+bool WaitStopped(serial::SerialPort& port) {
+  return port.PortStatus() == serial::kWaitStopped + serial::kReportOffset;
+}
+
+}  // namespace
+
+bool Terminal::LocalKeyWaiting() {
+  return machine_.keyboard().KeyAvailable();
+}
+
+uint8_t Terminal::ReadLocalKey() {
+  for (;;) {
+    while (!LocalKeyWaiting()) machine_.Idle();
+    const pc::bios::KeyStroke stroke = machine_.keyboard().ReadKey();
+    if (stroke.character != 0) {
+      sharedKey = stroke.character;
+      return sharedKey;
+    }
+    if (const std::optional<uint8_t> folded = FoldScanCode(stroke.scanCode)) {
+      sharedKey = *folded;
+      return sharedKey;
+    }
+  }
+}
+
+uint8_t Terminal::ReadCallerKey() {
+  if (port_ == nullptr) return ReadLocalKey();
+  for (;;) {
+    sharedKey = 0;
+    ReadCallerByte();
+    if (sharedKey != 0) return sharedKey;
+    ReadCallerByte();
+    // A key the SysOp typed at the console during this wait is taken as it is:
+    // it is no scan code.
+    if (WaitStopped(*port_)) return sharedKey;
+    if (const std::optional<uint8_t> folded = FoldScanCode(sharedKey)) {
+      sharedKey = *folded;
+      return sharedKey;
+    }
+  }
+}
+
+void Terminal::ReadCallerByte() {
+  const std::optional<uint8_t> byte = port_->ReadByteTimed(kReadTicks);
+  if (TimedOut(*port_)) {
+    SendText(std::string(1, static_cast<char>(kKeyBell)));
+    SendLine("Keyboard timeout limit exceeded!");
+    PauseMs(kTimeoutPauseMs);
+    door_.AbortDoor(kKeyboardInactivity);
+  }
+  // A byte with a line error is still the caller's key.
+  if (byte) sharedKey = *byte;
+}
+
+uint8_t Terminal::ReadCommandKey(std::string_view accepted) {
+  RestartInactivityTimer();
+  for (;;) {
+    sharedKey = 0;
+    if (LocalMode || port_ == nullptr) {
+      ReadLocalKey();
+    } else {
+      const std::optional<uint8_t> byte = port_->ReadByteTimed(kReadTicks);
+      if (port_->PortStatus() == serial::kNoError && byte) {
+        sharedKey = *byte;
+        RestartInactivityTimer();
+      } else if (TimedOut(*port_)) {
+        door_.AbortDoor(kKeyboardInactivity);
+      }
+    }
+    const uint8_t key = UpperKey(sharedKey);
+    const bool isAccepted = key != 0 && accepted.find(static_cast<char>(key)) != accepted.npos;
+    if (door_.TimeIsUp()) door_.CloseDoor(false);
+    if (isAccepted) return key;
+  }
+}
+
+std::string Terminal::ReadLine(int maxLength, bool upperCase) {
+  LineEditor editor(maxLength);
+  while (!editor.finished()) {
+    sharedKey = 0;
+    uint8_t key = (LocalMode || port_ == nullptr) ? ReadLocalKey() : ReadCallerKey();
+    if (upperCase) key = UpperKey(key);
+    RestartInactivityTimer();
+    const std::string echo = editor.Apply(key);
+    if (!echo.empty()) SendText(echo);
+  }
+  return editor.Result();
+}
+
+void Terminal::PauseMs(uint16_t milliseconds) {
+  WaitForLocalKey(milliseconds);
+}
+
+uint8_t Terminal::WaitLocalKey(uint16_t milliseconds) {
+  return WaitForLocalKey(milliseconds);
+}
+
+uint8_t Terminal::WaitForLocalKey(uint16_t milliseconds) {
+  for (int step = 1; step < milliseconds / kPauseStepMs; ++step) {
+    machine_.Delay(kPauseStepMs);
+    if (LocalKeyWaiting()) return ReadLocalKey();
+  }
+  return 0;
+}
+
+}  // namespace term
