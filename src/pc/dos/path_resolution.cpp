@@ -81,10 +81,9 @@ DosResult<ResolvedPath> FileSystem::Impl::WalkHostDirectory(
     const std::vector<std::string>& components) const {
   // A host path is the host's to interpret: its components are used as they are.
   ResolvedPath resolved;
-  resolved.hostDirectory = "/";
-  for (const std::string& component : components) {
-    resolved.hostDirectory = JoinHostPath(resolved.hostDirectory, component);
-  }
+  std::string directory(1, '/');
+  for (const std::string& component : components) directory = JoinHostPath(directory, component);
+  resolved.hostDirectory = std::move(directory);
   if (!IsHostDirectory(resolved.hostDirectory)) return {kPathNotFound, {}};
   if (auto place = PlaceHostPath(resolved.hostDirectory)) {
     resolved.drive = place->letter;
