@@ -66,7 +66,9 @@ void Pic::SetIrqLevel(int irq, bool high) {
   }
 }
 
-void Pic::UpdateCascade() { master_.SetInput(2, slave_.PendingInput().has_value()); }
+void Pic::UpdateCascade() {
+  master_.SetInput(2, slave_.PendingInput().has_value());
+}
 
 std::optional<uint8_t> Pic::Acknowledge() {
   UpdateCascade();

@@ -309,17 +309,17 @@ void Uart::PumpReceiver() {
 void Uart::SampleModemInputs() {
   uint8_t inputs = 0;
   if (Loopback()) {
-    inputs = static_cast<uint8_t>(((mcr_ & kMcrRts) ? kMsrCts : 0) |
-                                  ((mcr_ & kMcrDtr) ? kMsrDsr : 0) |
-                                  ((mcr_ & kMcrOut1) ? kMsrRi : 0) |
-                                  ((mcr_ & kMcrOut2) ? kMsrDcd : 0));
+    inputs =
+        static_cast<uint8_t>(((mcr_ & kMcrRts) ? kMsrCts : 0) | ((mcr_ & kMcrDtr) ? kMsrDsr : 0) |
+                             ((mcr_ & kMcrOut1) ? kMsrRi : 0) | ((mcr_ & kMcrOut2) ? kMsrDcd : 0));
   } else {
     host::ModemInputs lines = line_->Inputs();
     inputs = static_cast<uint8_t>((lines.cts ? kMsrCts : 0) | (lines.dsr ? kMsrDsr : 0) |
                                   (lines.ri ? kMsrRi : 0) | (lines.dcd ? kMsrDcd : 0));
   }
   uint8_t changed = inputs ^ modemInputs_;
-  modemDeltas_ |= static_cast<uint8_t>((changed >> 4) & (kMsrDeltaCts | kMsrDeltaDsr | kMsrDeltaDcd));
+  modemDeltas_ |=
+      static_cast<uint8_t>((changed >> 4) & (kMsrDeltaCts | kMsrDeltaDsr | kMsrDeltaDcd));
   if ((modemInputs_ & kMsrRi) && !(inputs & kMsrRi)) modemDeltas_ |= kMsrTrailingRi;
   modemInputs_ = inputs;
 }

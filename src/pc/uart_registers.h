@@ -5,9 +5,9 @@
 namespace pc::uart {
 
 // Register offsets from the UART's base address.
-inline constexpr uint16_t kData = 0;  // RBR (read), THR (write); DLL with DLAB
+inline constexpr uint16_t kData = 0;             // RBR (read), THR (write); DLL with DLAB
 inline constexpr uint16_t kInterruptEnable = 1;  // IER; DLM with DLAB
-inline constexpr uint16_t kInterruptId = 2;  // IIR (read), FCR (write)
+inline constexpr uint16_t kInterruptId = 2;      // IIR (read), FCR (write)
 inline constexpr uint16_t kLineControl = 3;
 inline constexpr uint16_t kModemControl = 4;
 inline constexpr uint16_t kLineStatus = 5;

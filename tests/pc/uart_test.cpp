@@ -153,7 +153,8 @@ TEST_F(UartTest, TakesOnlyWhatFitsSoNothingIsLost) {
     UartType type;
     uint8_t fcr;
     size_t room;
-  } cases[] = {{UartType::k16450, 0x00, 1}, {UartType::k16550, 0xC1, 1}, {UartType::k16550A, 0xC1, 16}};
+  } cases[] = {
+      {UartType::k16450, 0x00, 1}, {UartType::k16550, 0xC1, 1}, {UartType::k16550A, 0xC1, 16}};
   for (const Case& c : cases) {
     sim::SimMachine machine;
     sim::ScriptedCaller line(machine.machine(), 1, c.type);

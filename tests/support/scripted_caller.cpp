@@ -134,9 +134,13 @@ void ScriptedCaller::SendAfter(double seconds, std::string bytes) {
                            }});
 }
 
-void ScriptedCaller::SendBreak() { Send(std::string(1, '\0'), pc::host::kBreakReceived); }
+void ScriptedCaller::SendBreak() {
+  Send(std::string(1, '\0'), pc::host::kBreakReceived);
+}
 
-void ScriptedCaller::HangUp() { state_->LoseCarrier(); }
+void ScriptedCaller::HangUp() {
+  state_->LoseCarrier();
+}
 
 void ScriptedCaller::HangUpAfter(double seconds) {
   uint64_t due = state_->now + static_cast<uint64_t>(seconds * pc::kTicksPerDay / 86400.0 + 0.5);
@@ -154,23 +158,45 @@ void ScriptedCaller::SetCarrier(bool on) {
   }
 }
 
-void ScriptedCaller::SetCts(bool on) { state_->inputs.cts = on; }
-void ScriptedCaller::SetDsr(bool on) { state_->inputs.dsr = on; }
-void ScriptedCaller::SetRing(bool on) { state_->inputs.ri = on; }
-void ScriptedCaller::SetReading(bool on) { state_->reading = on; }
+void ScriptedCaller::SetCts(bool on) {
+  state_->inputs.cts = on;
+}
+void ScriptedCaller::SetDsr(bool on) {
+  state_->inputs.dsr = on;
+}
+void ScriptedCaller::SetRing(bool on) {
+  state_->inputs.ri = on;
+}
+void ScriptedCaller::SetReading(bool on) {
+  state_->reading = on;
+}
 
-const std::string& ScriptedCaller::received() const { return state_->received; }
+const std::string& ScriptedCaller::received() const {
+  return state_->received;
+}
 
 void ScriptedCaller::ClearReceived() {
   state_->received.clear();
   for (State::Rule& rule : state_->rules) rule.searchFrom = 0;
 }
 
-size_t ScriptedCaller::pendingInput() const { return state_->toSend.size(); }
-bool ScriptedCaller::dtr() const { return state_->dtr; }
-bool ScriptedCaller::rts() const { return state_->rts; }
-bool ScriptedCaller::hungUpByDoor() const { return state_->hungUpByDoor; }
-bool ScriptedCaller::breakOn() const { return state_->breakOn; }
-pc::host::LineSettings ScriptedCaller::settings() const { return state_->settings; }
+size_t ScriptedCaller::pendingInput() const {
+  return state_->toSend.size();
+}
+bool ScriptedCaller::dtr() const {
+  return state_->dtr;
+}
+bool ScriptedCaller::rts() const {
+  return state_->rts;
+}
+bool ScriptedCaller::hungUpByDoor() const {
+  return state_->hungUpByDoor;
+}
+bool ScriptedCaller::breakOn() const {
+  return state_->breakOn;
+}
+pc::host::LineSettings ScriptedCaller::settings() const {
+  return state_->settings;
+}
 
 }  // namespace sim

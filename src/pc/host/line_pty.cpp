@@ -107,7 +107,9 @@ std::optional<ReceivedByte> PtyLine::Receive() {
   return ReceivedByte{*value, 0};
 }
 
-bool PtyLine::Transmit(uint8_t value) { return connected_ ? stream_.Write(value) : true; }
+bool PtyLine::Transmit(uint8_t value) {
+  return connected_ ? stream_.Write(value) : true;
+}
 
 ModemInputs PtyLine::Inputs() const {
   ModemInputs inputs;

@@ -15,7 +15,9 @@ namespace {
 // program that inherits the line later would not see it.
 constexpr size_t kReadChunk = 64;
 
-bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+bool WouldBlock(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
 
 }  // namespace
 
@@ -27,7 +29,9 @@ bool MakeNonBlocking(int fd) {
   return true;
 }
 
-LineStream::~LineStream() { Close(); }
+LineStream::~LineStream() {
+  Close();
+}
 
 void LineStream::Attach(int fd, bool isSocket, bool owned) {
   Close();

@@ -16,9 +16,9 @@ speed_t SpeedCode(uint32_t bitsPerSecond) {
     speed_t code;
   };
   static constexpr Entry kSpeeds[] = {
-      {50, B50},       {75, B75},       {110, B110},     {134, B134},     {150, B150},
-      {200, B200},     {300, B300},     {600, B600},     {1200, B1200},   {1800, B1800},
-      {2400, B2400},   {4800, B4800},   {9600, B9600},   {19200, B19200}, {38400, B38400},
+      {50, B50},       {75, B75},        {110, B110},   {134, B134},     {150, B150},
+      {200, B200},     {300, B300},      {600, B600},   {1200, B1200},   {1800, B1800},
+      {2400, B2400},   {4800, B4800},    {9600, B9600}, {19200, B19200}, {38400, B38400},
       {57600, B57600}, {115200, B115200}};
   speed_t best = B38400;
   for (const Entry& entry : kSpeeds) {
@@ -45,7 +45,9 @@ bool TtyLine::OpenDevice(const std::string& device, std::string& error) {
 }
 
 // The inherited copy is ours to close: hanging up closes it.
-bool TtyLine::Adopt(int fd, std::string& error) { return Take(fd, true, error); }
+bool TtyLine::Adopt(int fd, std::string& error) {
+  return Take(fd, true, error);
+}
 
 bool TtyLine::Take(int fd, bool owned, std::string& error) {
   if (!MakeNonBlocking(fd)) {
@@ -100,7 +102,9 @@ std::optional<ReceivedByte> TtyLine::Receive() {
   return ReceivedByte{*value, 0};
 }
 
-bool TtyLine::Transmit(uint8_t value) { return stream_.Write(value); }
+bool TtyLine::Transmit(uint8_t value) {
+  return stream_.Write(value);
+}
 
 void TtyLine::SetOutputs(bool dtr, bool rts) {
   if (!stream_.IsOpen()) return;
@@ -137,7 +141,10 @@ void TtyLine::SetLine(const LineSettings& settings) {
   modes.c_cflag &= ~CMSPAR;
 #endif
   static constexpr tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
-  modes.c_cflag |= kSizes[(settings.dataBits < 5 ? 5 : settings.dataBits > 8 ? 8 : settings.dataBits) - 5];
+  modes.c_cflag |= kSizes[(settings.dataBits < 5   ? 5
+                           : settings.dataBits > 8 ? 8
+                                                   : settings.dataBits) -
+                          5];
   if (settings.stopBits == 2) modes.c_cflag |= CSTOPB;
   switch (settings.parity) {
     case 'O':

@@ -73,8 +73,8 @@ TEST(TcpConnectLine, OpeningThePortDialsOut) {
   socklen_t size = sizeof address;
   getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
   std::string error;
-  auto line = MakeLineBinding("tcp 127.0.0.1:" + std::to_string(ntohs(address.sin_port)), error,
-                              2000);
+  auto line =
+      MakeLineBinding("tcp 127.0.0.1:" + std::to_string(ntohs(address.sin_port)), error, 2000);
   ASSERT_NE(line, nullptr) << error;
   EXPECT_FALSE(line->Inputs().dcd) << "no call before the port opens";
   line->SetOutputs(true, true);
