@@ -1,0 +1,326 @@
+#pragma once
+
+// Helpers for running the real program with a caller on its line: the door as
+// a child process, the caller's end of a pseudo-terminal or loopback socket,
+// and a tmux pane for a real terminal program. Every wait polls against a
+// deadline; nothing sleeps a fixed time to "wait enough".
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mkbbs/bbs_generator.h"
+
+namespace e2e {
+
+using Clock = std::chrono::steady_clock;
+
+inline Clock::time_point DeadlineIn(double seconds) {
+  return Clock::now() +
+         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+inline std::string ReadHostFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+inline std::string Shell(const std::string& command) {
+  std::string output;
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    output.append(buffer, got);
+  }
+  pclose(pipe);
+  return output;
+}
+
+inline bool HaveProgram(const std::string& name) {
+  return !Shell("command -v " + name + " 2>/dev/null").empty();
+}
+
+// A loopback port nobody listens on right now. The door binds it a moment
+// later; a clash with another process in between is unlikely and shows as a
+// failed start, never as a wrong result.
+inline int FreeLoopbackPort() {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  int port = -1;
+  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  if (fd >= 0) close(fd);
+  return port;
+}
+
+// A child process that is always gone when this object is.
+class ChildProcess {
+ public:
+  // Runs argv[0] with extra environment entries ("NAME=value"); standard input
+  // from /dev/null, standard output and error into `outputPath`.
+  ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+               const std::filesystem::path& outputPath) {
+    // Everything the child needs is built before fork: it only calls what is
+    // safe between fork and exec.
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) variables.emplace_back(*entry);
+    variables.insert(variables.end(), environment.begin(), environment.end());
+    std::vector<char*> args, envp;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& entry : variables) envp.push_back(const_cast<char*>(entry.c_str()));
+    args.push_back(nullptr);
+    envp.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ != 0) return;
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in >= 0) dup2(in, 0);
+    if (out >= 0) {
+      dup2(out, 1);
+      dup2(out, 2);
+    }
+    setsid();  // no controlling terminal: the door's console stays headless
+    execve(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+  ~ChildProcess() {
+    if (pid_ > 0 && !status_) {
+      kill(pid_, SIGKILL);
+      int status;
+      waitpid(pid_, &status, 0);
+    }
+  }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+  // The exit code once the child has ended (-signal when killed by one), or
+  // nothing when it is still running at the deadline.
+  std::optional<int> WaitExit(double seconds) {
+    auto deadline = DeadlineIn(seconds);
+    while (!status_) {
+      int status;
+      pid_t done = waitpid(pid_, &status, WNOHANG);
+      if (done == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+      } else if (done < 0 || Clock::now() >= deadline) {
+        return std::nullopt;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    return status_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// The caller's end of the line: the slave of the door's pseudo-terminal, or a
+// socket to its listening port. Everything received is kept.
+class CallerLine {
+ public:
+  // Opens the link the door makes, once it is there.
+  static std::optional<CallerLine> OpenPty(const std::filesystem::path& link, double seconds) {
+    auto deadline = DeadlineIn(seconds);
+    while (Clock::now() < deadline) {
+      int fd = open(link.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+      if (fd >= 0) {
+        termios modes;
+        if (tcgetattr(fd, &modes) == 0) {
+          cfmakeraw(&modes);
+          tcsetattr(fd, TCSANOW, &modes);
+        }
+        return CallerLine(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+  }
+
+  // Connects to the door's port once it listens.
+  static std::optional<CallerLine> ConnectTcp(int port, double seconds) {
+    auto deadline = DeadlineIn(seconds);
+    while (Clock::now() < deadline) {
+      int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      address.sin_port = htons(static_cast<uint16_t>(port));
+      if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        return CallerLine(fd);
+      }
+      close(fd);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+  }
+
+  CallerLine(CallerLine&& other) noexcept
+      : fd_(other.fd_), received_(std::move(other.received_)), closed_(other.closed_) {
+    other.fd_ = -1;
+  }
+  CallerLine& operator=(CallerLine&& other) noexcept {
+    if (this != &other) {
+      HangUp();
+      fd_ = other.fd_;
+      received_ = std::move(other.received_);
+      closed_ = other.closed_;
+      other.fd_ = -1;
+    }
+    return *this;
+  }
+  ~CallerLine() { HangUp(); }
+
+  void Send(const std::string& bytes) {
+    for (size_t sent = 0; sent < bytes.size() && fd_ >= 0;) {
+      ssize_t n = write(fd_, bytes.data() + sent, bytes.size() - sent);
+      if (n <= 0) return;
+      sent += static_cast<size_t>(n);
+    }
+  }
+
+  // Reads until the bytes received since `from` hold `text`, the line closes
+  // or the deadline passes.
+  bool WaitFor(const std::string& text, size_t from = 0, double seconds = 20) {
+    auto deadline = DeadlineIn(seconds);
+    while (true) {
+      if (received_.size() > from && received_.find(text, from) != std::string::npos) return true;
+      if (closed_ || Clock::now() >= deadline) return false;
+      ReadSome(deadline);
+    }
+  }
+
+  // Reads until the door closes its end (end of file, or EIO on a pty).
+  bool WaitClosed(double seconds = 20) {
+    auto deadline = DeadlineIn(seconds);
+    while (!closed_ && Clock::now() < deadline) ReadSome(deadline);
+    return closed_;
+  }
+
+  void HangUp() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+  const std::string& received() const { return received_; }
+  size_t size() const { return received_.size(); }
+
+ private:
+  explicit CallerLine(int fd) : fd_(fd) {}
+
+  void ReadSome(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    pollfd one{fd_, POLLIN, 0};
+    int waitMs = static_cast<int>(std::clamp<long>(left.count(), 0, 100));
+    if (poll(&one, 1, waitMs) <= 0) return;
+    char buffer[4096];
+    ssize_t n = read(fd_, buffer, sizeof buffer);
+    if (n > 0) {
+      received_.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+      closed_ = true;
+    }
+  }
+
+  int fd_ = -1;
+  std::string received_;
+  bool closed_ = false;
+};
+
+// A real terminal of 80x25 in tmux, running one shell command.
+class TmuxPane {
+ public:
+  explicit TmuxPane(const std::string& command, int rows = 25)
+      : name_("tandrel-e2e-" + std::to_string(getpid()) + "-" +
+              std::to_string(Clock::now().time_since_epoch().count())) {
+    Shell("tmux new-session -d -s " + name_ + " -x 80 -y " + std::to_string(rows) + " " +
+          ShellQuoted(command));
+  }
+  ~TmuxPane() { Shell("tmux kill-session -t " + name_ + " 2>/dev/null"); }
+  TmuxPane(const TmuxPane&) = delete;
+  TmuxPane& operator=(const TmuxPane&) = delete;
+
+  const std::string& name() const { return name_; }
+  std::string Capture() { return Shell("tmux capture-pane -p -t " + name_ + " 2>/dev/null"); }
+  void Keys(const std::string& keys) { Shell("tmux send-keys -t " + name_ + " " + keys); }
+
+  bool WaitFor(const std::string& text, double seconds = 20) {
+    auto deadline = DeadlineIn(seconds);
+    while (Clock::now() < deadline) {
+      if (Capture().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+ private:
+  std::string name_;
+};
+
+// A sample BBS whose COM1 is `binding`, and the real door started on it for
+// a caller at 38400 bps with ANSI.
+class DoorOnLine {
+ public:
+  DoorOnLine(const std::filesystem::path& directory, const std::string& binding, bool ansi = true) {
+    mkbbs::BbsOptions options;
+    options.serialBinding = binding;
+    options.caller.connectSpeed = 38400;
+    options.caller.ansiGraphics = ansi;
+    tree_ = mkbbs::GenerateBbsDirectory(directory, options);
+    output_ = directory / "door-output.txt";
+    process_.emplace(std::vector<std::string>{TANDREL_BINARY, tree_.DoorArguments()},
+                     std::vector<std::string>{"TANDREL_MACHINE=" + tree_.machineFile.string()},
+                     output_);
+  }
+
+  ChildProcess& process() { return *process_; }
+  const mkbbs::BbsTree& tree() const { return tree_; }
+  std::string DoorLog() const {
+    return ReadHostFile(tree_.HostPath(tree_.bbsDirectory + "CALLERS.TMP"));
+  }
+  std::string Output() const { return ReadHostFile(output_); }
+
+ private:
+  mkbbs::BbsTree tree_;
+  std::filesystem::path output_;
+  std::optional<ChildProcess> process_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,61 @@
+#include "caller/relay.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "caller/screen_translation.h"
+
+namespace caller {
+namespace {
+
+bool WriteAll(int fd, const char* bytes, size_t length) {
+  while (length > 0) {
+    ssize_t n = write(fd, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    length -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+RelayEnd Relay(int keyboardFd, int screenFd, int lineFd, bool translate) {
+  bool keyboardOpen = true;
+  char buffer[4096];
+  while (true) {
+    pollfd fds[2] = {{lineFd, POLLIN, 0}, {keyboardOpen ? keyboardFd : -1, POLLIN, 0}};
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return RelayEnd::kError;
+    }
+    if (fds[0].revents != 0) {
+      // A pseudo-terminal whose door went away reads EIO; a socket reads 0.
+      ssize_t n = read(lineFd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return RelayEnd::kLineClosed;
+      std::string_view received(buffer, static_cast<size_t>(n));
+      std::string shown = translate ? TranslateForScreen(received) : std::string(received);
+      if (!WriteAll(screenFd, shown.data(), shown.size())) return RelayEnd::kError;
+    }
+    if (fds[1].revents != 0) {
+      ssize_t n = read(keyboardFd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        keyboardOpen = false;
+        continue;
+      }
+      const char* hangUp = static_cast<const char*>(std::memchr(buffer, kHangUpKey, n));
+      size_t keys = hangUp != nullptr ? static_cast<size_t>(hangUp - buffer) : n;
+      if (!WriteAll(lineFd, buffer, keys)) return RelayEnd::kLineClosed;
+      if (hangUp != nullptr) return RelayEnd::kHungUp;
+    }
+  }
+}
+
+}  // namespace caller
