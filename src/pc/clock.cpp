@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -50,9 +51,10 @@ uint32_t TicksFromMicroseconds(uint64_t us) {
 uint32_t TicksFromTime(const DosTime& time) {
   uint64_t centiseconds =
       ((time.hours * 60ull + time.minutes) * 60ull + time.seconds) * 100ull + time.hundredths;
-  // Round up so that TimeFromTicks(TicksFromTime(t)) is never earlier than t.
+  // Round up so that TimeFromTicks(TicksFromTime(t)) is never earlier than t,
+  // but never onto the next day's first tick: the date has not moved yet.
   uint64_t ticks = (centiseconds * kTicksPerDay + kCentisecondsPerDay - 1) / kCentisecondsPerDay;
-  return static_cast<uint32_t>(ticks % kTicksPerDay);
+  return static_cast<uint32_t>(std::min<uint64_t>(ticks, kTicksPerDay - 1));
 }
 
 DosTime TimeFromTicks(uint32_t ticks) {
@@ -78,7 +80,9 @@ uint8_t WeekdayOf(uint8_t day, uint8_t month, uint16_t year) {
   return static_cast<uint8_t>((h + 6) % 7);
 }
 
-uint32_t HostClock::Ticks() const { return TicksFromMicroseconds(MicrosecondsSinceMidnight(ReadHostNow())); }
+uint32_t HostClock::Ticks() const {
+  return TicksFromMicroseconds(MicrosecondsSinceMidnight(ReadHostNow()));
+}
 
 DosDate HostClock::Date() const {
   HostNow now = ReadHostNow();
@@ -108,7 +112,9 @@ int HostClock::MillisecondsToNextTick() const {
   return static_cast<int>((waitUs + 999) / 1000);
 }
 
-VirtualClock::VirtualClock(const DosDate& date, const DosTime& time) { Set(date, time); }
+VirtualClock::VirtualClock(const DosDate& date, const DosTime& time) {
+  Set(date, time);
+}
 
 void VirtualClock::Set(const DosDate& date, const DosTime& time) {
   date_ = date;

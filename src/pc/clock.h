@@ -9,8 +9,8 @@ namespace pc {
 inline constexpr uint32_t kTicksPerDay = 1573040;
 
 struct DosDate {
-  uint8_t day = 1;      // 1..31
-  uint8_t month = 1;    // 1..12
+  uint8_t day = 1;    // 1..31
+  uint8_t month = 1;  // 1..12
   uint16_t year = 1980;
   uint8_t weekday = 2;  // 0 = Sunday
 };

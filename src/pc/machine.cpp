@@ -39,8 +39,8 @@ std::string BuildCommandTail(const std::vector<std::string>& arguments) {
   std::string tail;
   for (const std::string& argument : arguments) {
     if (!tail.empty()) tail += ' ';
-    bool needsQuotes = argument.find(' ') != std::string::npos &&
-                       argument.find('"') == std::string::npos;
+    bool needsQuotes =
+        argument.find(' ') != std::string::npos && argument.find('"') == std::string::npos;
     if (!needsQuotes) {
       tail += argument;
       continue;
@@ -64,9 +64,8 @@ Machine::Machine(MachineSetup setup)
       files_(std::make_unique<dos::FileSystem>(
           FileSystemSetupFor(config_, setup.hostCurrentDirectory))),
       commandTail_(BuildCommandTail(setup.arguments)) {
-  programPath_ = config_.programPath.empty()
-                     ? DefaultProgramPath(*files_, setup.executablePath)
-                     : config_.programPath;
+  programPath_ = config_.programPath.empty() ? DefaultProgramPath(*files_, setup.executablePath)
+                                             : config_.programPath;
   StartConsole();
   BuildSerialLine();
 }

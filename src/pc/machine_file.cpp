@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -27,6 +28,15 @@ std::string Upper(std::string text) {
   return text;
 }
 
+// A ";" after a blank starts a comment to the end of the line, so that a
+// value may hold ";" itself (PATH = C:\BIN;C:\DOORS) but a note may follow it.
+std::string_view WithoutComment(std::string_view line) {
+  for (size_t i = 1; i < line.size(); ++i) {
+    if (line[i] == ';' && (line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
+  }
+  return line;
+}
+
 class Parser {
  public:
   explicit Parser(const std::string& fileName) : fileName_(fileName) {}
@@ -44,7 +54,7 @@ class Parser {
     std::string raw;
     while (std::getline(input, raw)) {
       ++line_;
-      std::string content = Trim(raw);
+      std::string content = Trim(WithoutComment(raw));
       if (content.empty() || content[0] == ';' || content[0] == '#') continue;
       if (content.front() == '[') {
         if (content.back() != ']') Fail(content, "section header without ']'");
@@ -108,13 +118,12 @@ class Parser {
     Fail(key, "bad value '" + value + "' (expected yes or no)");
   }
 
-  SerialPortSetup& Port(const std::string& key, int number) {
+  SerialPortSetup& Port(int number) {
     for (SerialPortSetup& port : config_.serial) {
       if (port.number == number) return port;
     }
     config_.serial.push_back({});
     config_.serial.back().number = number;
-    (void)key;
     return config_.serial.back();
   }
 
@@ -123,7 +132,7 @@ class Parser {
     if (upper.size() < 4 || upper.compare(0, 3, "COM") != 0 || upper[3] < '1' || upper[3] > '4') {
       Fail(key, "unknown key (expected COM1..COM4)");
     }
-    SerialPortSetup& port = Port(key, upper[3] - '0');
+    SerialPortSetup& port = Port(upper[3] - '0');
     std::string field = upper.size() == 4 ? "" : Lower(upper.substr(4));
     if (field.empty()) return AssignBinding(key, value, port);
     if (field == ".uart") return AssignUart(key, value, port);
@@ -140,8 +149,10 @@ class Parser {
 
   void AssignBinding(const std::string& key, const std::string& value, SerialPortSetup& port) {
     std::string kind = Lower(value.substr(0, value.find(' ')));
-    std::string argument = value.find(' ') == std::string::npos ? "" : Trim(value.substr(value.find(' ')));
-    bool known = kind == "pty" || kind == "tty" || kind == "tcp-listen" || kind == "tcp" || kind == "fd";
+    std::string argument =
+        value.find(' ') == std::string::npos ? "" : Trim(value.substr(value.find(' ')));
+    bool known =
+        kind == "pty" || kind == "tty" || kind == "tcp-listen" || kind == "tcp" || kind == "fd";
     if (!known) Fail(key, "unknown line binding '" + kind + "' (pty, tty, tcp-listen, tcp, fd)");
     if (argument.empty()) Fail(key, "line binding '" + kind + "' needs an argument");
     if (kind == "fd") Number(key, argument, 0, 65535);
@@ -155,16 +166,22 @@ class Parser {
 
   void AssignUart(const std::string& key, const std::string& value, SerialPortSetup& port) {
     std::string upper = Upper(value);
-    if (upper == "8250B" || upper == "8250") port.uart = UartType::k8250B;
-    else if (upper == "16450") port.uart = UartType::k16450;
-    else if (upper == "16550") port.uart = UartType::k16550;
-    else if (upper == "16550A") port.uart = UartType::k16550A;
-    else Fail(key, "unknown UART '" + value + "' (8250B, 16450, 16550, 16550A)");
+    if (upper == "8250B" || upper == "8250")
+      port.uart = UartType::k8250B;
+    else if (upper == "16450")
+      port.uart = UartType::k16450;
+    else if (upper == "16550")
+      port.uart = UartType::k16550;
+    else if (upper == "16550A")
+      port.uart = UartType::k16550A;
+    else
+      Fail(key, "unknown UART '" + value + "' (8250B, 16450, 16550, 16550A)");
   }
 
   void AssignEnvironment(const std::string& key, const std::string& value) {
     std::string name = Upper(key);
-    if (name.empty() || name.find_first_of(" =") != std::string::npos) Fail(key, "bad variable name");
+    if (name.empty() || name.find_first_of(" =") != std::string::npos)
+      Fail(key, "bad variable name");
     for (auto& entry : config_.environment) {
       if (entry.first == name) {
         entry.second = value;
@@ -210,9 +227,12 @@ class Parser {
   void AssignConsole(const std::string& key, const std::string& value) {
     if (Lower(key) != "mode") Fail(key, "unknown key");
     std::string mode = Lower(value);
-    if (mode == "terminal") config_.consoleMode = ConsoleMode::kTerminal;
-    else if (mode == "headless") config_.consoleMode = ConsoleMode::kHeadless;
-    else Fail(key, "bad value '" + value + "' (terminal or headless)");
+    if (mode == "terminal")
+      config_.consoleMode = ConsoleMode::kTerminal;
+    else if (mode == "headless")
+      config_.consoleMode = ConsoleMode::kHeadless;
+    else
+      Fail(key, "bad value '" + value + "' (terminal or headless)");
   }
 
   std::string fileName_;
@@ -231,7 +251,12 @@ MachineConfig LoadMachineConfigFromEnvironment() {
   const char* name = std::getenv("TANDREL_MACHINE");
   if (name == nullptr || *name == '\0') return {};
   std::ifstream file(name, std::ios::binary);
-  if (!file) throw MachineFileError(std::string(name) + ": cannot be read");
+  // A directory opens like a file and reads as empty: it would pass for a
+  // machine file with nothing in it.
+  std::error_code ignored;
+  if (!file || std::filesystem::is_directory(name, ignored)) {
+    throw MachineFileError(std::string(name) + ": cannot be read");
+  }
   std::ostringstream text;
   text << file.rdbuf();
   return ParseMachineFile(text.str(), name);

@@ -14,8 +14,8 @@ enum class ConsoleMode { kTerminal, kHeadless };
 enum class UartType { k8250B, k16450, k16550, k16550A };
 
 struct SerialPortSetup {
-  int number = 1;           // COM1..COM4
-  std::string binding;      // "pty LINK", "tty DEV", "tcp-listen H:P", "tcp H:P", "fd N"
+  int number = 1;       // COM1..COM4
+  std::string binding;  // "pty LINK", "tty DEV", "tcp-listen H:P", "tcp H:P", "fd N"
   UartType uart = UartType::k16550A;
   std::optional<uint16_t> base;  // I/O address; the standard one for the port when absent
   std::optional<uint8_t> irq;
@@ -28,7 +28,7 @@ struct MachineConfig {
   std::vector<std::pair<std::string, std::string>> environment;  // in file order
   uint8_t dosMajor = 6;
   uint8_t dosMinor = 22;
-  std::string programPath;   // DOS path the door believes it was started from; empty: own
+  std::string programPath;  // DOS path the door believes it was started from; empty: own
   uint32_t memoryKilobytes = 640;
   std::set<char> floppyDrives;
   bool ps2 = false;

@@ -11,12 +11,15 @@ TEST(TickCounter, TimeOfDayMapsOntoTheDayOfTicks) {
     uint32_t ticks;
   } cases[] = {
       {{0, 0, 0, 0}, 0},
-      {{0, 0, 10, 0}, 183},        // 10 s = 182.06 ticks, rounded up
-      {{12, 0, 0, 0}, 786520},     // half a day
-      {{23, 59, 59, 99}, 1573040 - 0},  // wraps to 0 at the very end
+      {{0, 0, 10, 0}, 183},     // 10 s = 182.06 ticks, rounded up
+      {{12, 0, 0, 0}, 786520},  // half a day
+      // The day's last hundredth stays on its last tick: tick 0 belongs to
+      // the next day, whose date the clock has not reached yet.
+      {{23, 59, 59, 99}, kTicksPerDay - 1},
+      {{23, 59, 59, 95}, kTicksPerDay - 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(TicksFromTime(c.time), c.ticks % kTicksPerDay)
+    EXPECT_EQ(TicksFromTime(c.time), c.ticks)
         << int(c.time.hours) << ":" << int(c.time.minutes) << ":" << int(c.time.seconds);
   }
   for (uint32_t ticks : {0u, 1u, 182u, 786520u, kTicksPerDay - 1}) {
@@ -40,6 +43,15 @@ TEST(VirtualClock, StandsStillUntilMovedAndWrapsAtMidnight) {
   EXPECT_EQ(time.seconds, 19);  // 30 s rounded to whole ticks lands just short of :20
   EXPECT_EQ(clock.Date().day, 19);
   EXPECT_EQ(clock.Date().weekday, 6);
+}
+
+TEST(VirtualClock, TheLastHundredthOfADayIsStillThatDay) {
+  VirtualClock clock({18, 12, 2026, 0}, {23, 59, 59, 99});
+  EXPECT_EQ(clock.Ticks(), kTicksPerDay - 1);
+  EXPECT_EQ(clock.Time().hours, 23);
+  clock.AdvanceTicks(1);
+  EXPECT_EQ(clock.Ticks(), 0u);
+  EXPECT_EQ(clock.Date().day, 19);
 }
 
 TEST(VirtualClock, CarriesDaysIntoMonthsAndYears) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
+#include "sim_machine.h"
+
 namespace pc {
 namespace {
 
@@ -55,6 +60,29 @@ mode = headless
   EXPECT_TRUE(config.ps2);
   EXPECT_EQ(config.emsKilobytes, 0u);
   EXPECT_EQ(config.consoleMode, ConsoleMode::kHeadless);
+}
+
+TEST(MachineFile, ANoteMayFollowAHeaderOrAValue) {
+  MachineConfig config = ParseMachineFile(
+      "[drives]          ; where the BBS lives\n"
+      "C = /srv/bbs      ; one line a drive\n"
+      "[serial]\n"
+      "COM1 = pty /tmp/node1\t; the caller's line\n"
+      "[environment]\n"
+      "PATH = C:\\BIN;C:\\DOORS ; a \";\" inside a value stays\n",
+      "m.ini");
+  EXPECT_EQ(config.drives.at('C'), "/srv/bbs");
+  EXPECT_EQ(config.serial.at(0).binding, "pty /tmp/node1");
+  EXPECT_EQ(config.environment.at(0).second, "C:\\BIN;C:\\DOORS");
+}
+
+TEST(MachineFile, AFileThatCannotBeReadIsAnError) {
+  sim::TempDirectory directory;
+  for (std::string name : {directory.path().string(), (directory.path() / "none").string()}) {
+    setenv("TANDREL_MACHINE", name.c_str(), 1);
+    EXPECT_THROW(LoadMachineConfigFromEnvironment(), MachineFileError) << name;
+  }
+  unsetenv("TANDREL_MACHINE");
 }
 
 TEST(MachineFile, EmptyFileKeepsTheDefaults) {

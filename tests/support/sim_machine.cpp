@@ -1,7 +1,6 @@
 #include "sim_machine.h"
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -43,7 +42,7 @@ SimMachine::SimMachine(SimOptions options) {
   setup.clock = std::make_unique<pc::VirtualClock>(options.date, options.time);
   std::string current = options.currentDirectory;
   std::string relative = current.size() > 3 ? current.substr(3) : "";
-  for (char& c : relative) if (c == '\\') c = '/';
+  std::replace(relative.begin(), relative.end(), '\\', '/');
   setup.hostCurrentDirectory = (drive_.path() / relative).string();
   std::filesystem::create_directories(setup.hostCurrentDirectory);
   machine_ = std::make_unique<pc::Machine>(std::move(setup));

@@ -85,8 +85,8 @@ DosResult<uint32_t> AppendAll(int descriptor, std::span<const uint8_t> data) {
 
 namespace {
 
-DosResult<Handle> CreateHostFile(FileSystem::Impl& impl, std::string_view path,
-                                 uint8_t attributes, bool onlyNew) {
+DosResult<Handle> CreateHostFile(FileSystem::Impl& impl, std::string_view path, uint8_t attributes,
+                                 bool onlyNew) {
   auto resolved = impl.Resolve(path);
   if (!resolved.ok()) return {resolved.error, 0};
   const ResolvedPath& target = resolved.value;

@@ -2,15 +2,13 @@
 
 #include <string>
 
+#include "pc/dos/short_name.h"
+
 namespace pc::dos {
 namespace {
 
 constexpr size_t kStemLength = 8;
 constexpr size_t kExtensionLength = 3;
-
-char UpperChar(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // One part blank-padded to its width, as a directory entry holds it; "*"
 // fills the rest of the part with "?".
@@ -22,7 +20,7 @@ void AppendPart(std::string& out, std::string_view part, size_t width) {
       out.append(width - (out.size() - start), '?');
       break;
     }
-    out += UpperChar(c);
+    out += c;
   }
   out.append(width - (out.size() - start), ' ');
 }
@@ -45,8 +43,8 @@ std::string EntryForm(std::string_view name) {
 
 bool MatchesWildcard(std::string_view pattern, std::string_view shortName) {
   if (pattern.empty()) return false;
-  std::string wanted = EntryForm(pattern);
-  std::string entry = EntryForm(shortName);
+  std::string wanted = EntryForm(UpperAscii(pattern));
+  std::string entry = EntryForm(UpperAscii(shortName));
   for (size_t i = 0; i < wanted.size(); ++i) {
     if (wanted[i] != '?' && wanted[i] != entry[i]) return false;
   }

@@ -183,7 +183,8 @@ TEST_F(FileIo, ReplacingRenameAndCreateNew) {
   EXPECT_EQ(files->RenameReplacing("C:\\SFDOORS.$$$", "C:\\SFDOORS.DAT"), kOk);
   EXPECT_EQ(drive.Read("SFDOORS.DAT"), "new");
   EXPECT_FALSE(std::filesystem::exists(Host("SFDOORS.$$$")));
-  EXPECT_EQ(files->RenameReplacing("C:\\SFDOORS.DAT", "C:\\SUB"), kAccessDenied);  // never a directory
+  EXPECT_EQ(files->RenameReplacing("C:\\SFDOORS.DAT", "C:\\SUB"),
+            kAccessDenied);  // never a directory
 
   auto fresh = files->CreateNew("C:\\CALLERS.TMP");
   ASSERT_TRUE(fresh.ok());
