@@ -1,10 +1,8 @@
 #include "errors/run_program.h"
 
-#include <cstdio>
 #include <new>
 #include <stdexcept>
 
-#include "errors/report_text.h"
 #include "pc/fatal_signals.h"
 #include "pc/program_end.h"
 #include "pc/runtime_failure.h"
@@ -43,18 +41,6 @@ void RunGuarded(pc::Machine& machine, const std::function<void()>& part) {
   }
 }
 
-// What the runtime prints when no reporter handled the error.
-void WriteRuntimeMessage(const pc::RuntimeError& error) {
-  ReportText text;
-  text.Append("Runtime error ");
-  text.AppendNumber(error.number);
-  text.Append(" at ");
-  AppendErrorAddress(text, error.address);
-  text.AppendLine(".");
-  std::fwrite(text.view().data(), 1, text.view().size(), stderr);
-  std::fflush(stderr);
-}
-
 }  // namespace
 
 int RunProgram(pc::Machine& machine, const std::function<void()>& program) {
@@ -65,7 +51,7 @@ int RunProgram(pc::Machine& machine, const std::function<void()>& program) {
     RunGuarded(machine, [&machine] { machine.exitProcedures().RunAll(); });
   }
   if (machine.runtimeError) {
-    WriteRuntimeMessage(*machine.runtimeError);
+    pc::SignalSafeWriteRuntimeMessage(*machine.runtimeError);
     machine.exitCode = machine.runtimeError->number;
   }
   return machine.exitCode;

@@ -1,6 +1,5 @@
 #include "errors/runtime_error_reporter.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -8,17 +7,33 @@
 #include "format/path_text.h"
 #include "pc/dos/text_file.h"
 #include "pc/fatal_signals.h"
+#include "screen/video_state.h"
 
 namespace errors {
 namespace {
 
 constexpr std::string_view kReportFileName = "MIRALOFT.ERR";
 
-void WriteToStandardError(std::string_view cp437) {
-  ReportText host;
-  AppendForHostTerminal(host, cp437);
-  std::fwrite(host.view().data(), 1, host.view().size(), stderr);
-  std::fflush(stderr);
+// The local screen as the DOS console: recorded now, at start-up, so that a
+// dying program leaves the screen in the mode and cursor size it found.
+void CompleteWithLocalScreen(pc::Machine& machine, ReportConsole& console) {
+  screen::VideoState start = screen::RecordVideoState(machine.screen());
+  if (!console.reset) {
+    console.reset = [&machine, start] { screen::RestoreVideoState(machine.screen(), start); };
+  }
+  if (!console.write) {
+    console.write = [&machine](std::string_view text) {
+      machine.screen().WriteTeletype(text);
+      machine.FlushConsole();
+    };
+  }
+  if (!console.cursorOn) {
+    console.cursorOn = [&machine] {
+      pc::bios::TextScreen& screen = machine.screen();
+      if (!screen.CursorVisible()) screen.SetCursorShape(pc::bios::CursorShape{});
+      machine.FlushConsole();
+    };
+  }
 }
 
 // Appends to the report file as the runtime's text files do: created when
@@ -68,6 +83,9 @@ void NotifyFromSignal(void* context, const pc::RuntimeError& error) {
   AppendNotice(notice, error);
   state->text.Clear();
   AppendForHostTerminal(state->text, notice.view());
+  // The local screen cannot be drawn from here: the notice goes to the host
+  // terminal directly, on a cleared screen as in a normal end.
+  pc::SignalSafeClearConsole();
   pc::SignalSafeWriteConsole(state->text.view().data(), state->text.view().size());
 }
 
@@ -82,20 +100,16 @@ void PrepareSignalReport(pc::Machine& machine, std::string_view programName) {
 void Report(pc::Machine& machine, const ReportConsole& console, const std::string& programName) {
   if (!machine.runtimeError) return;
   pc::RuntimeError error = *machine.runtimeError;
-  if (console.reset) console.reset();
+  console.reset();
   ReportText text;
   AppendReportLines(text, programName, error, machine.clock().Date(), machine.clock().Time());
   AppendToReportFile(machine.files(), text.view());
   text.Clear();
   AppendNotice(text, error);
-  if (console.write) {
-    console.write(text.view());
-  } else {
-    WriteToStandardError(text.view());
-  }
+  console.write(text.view());
   // Handled: the runtime prints no message of its own.
   machine.runtimeError.reset();
-  if (console.cursorOn) console.cursorOn();
+  console.cursorOn();
   machine.exitCode = error.number;
 }
 
@@ -104,6 +118,7 @@ void Report(pc::Machine& machine, const ReportConsole& console, const std::strin
 void InstallRuntimeErrorReporter(pc::Machine& machine, ReportConsole console) {
   std::string programName = format::FileNamePart(machine.programPath());
   PrepareSignalReport(machine, programName);
+  CompleteWithLocalScreen(machine, console);
   machine.exitProcedures().Install([&machine, console = std::move(console), programName] {
     Report(machine, console, programName);
   });

@@ -8,8 +8,9 @@
 namespace errors {
 
 // Where the framed notice goes: the DOS console, that is the local screen.
-// An empty member falls back to the host's standard error (write) or to
-// nothing (the others).
+// An empty member is the local screen's own: the video state recorded when
+// the reporter is installed, teletype output drawn by the host console, the
+// cursor switched on.
 struct ReportConsole {
   // Clears the screen and restores the text mode and cursor size of the start.
   std::function<void()> reset;

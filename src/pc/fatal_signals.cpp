@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/time.h>
+#include <termios.h>
 #include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -119,26 +120,6 @@ size_t AppendHex4(char* buffer, size_t size, uint32_t value) {
   return size;
 }
 
-// What the runtime itself says when no reporter took the error.
-void WriteRuntimeMessage(const RuntimeError& error) {
-  char message[64];
-  size_t size = AppendText(message, 0, "Runtime error ");
-  char digits[6];
-  int count = 0;
-  uint32_t number = error.number;
-  do {
-    digits[count++] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number != 0);
-  while (count > 0) message[size++] = digits[--count];
-  size = AppendText(message, size, " at ");
-  size = AppendHex4(message, size, error.address >> 16);
-  message[size++] = ':';
-  size = AppendHex4(message, size, error.address & 0xFFFF);
-  size = AppendText(message, size, ".\r\n");
-  SignalSafeWriteConsole(message, size);
-}
-
 void OnFatalSignal(int signal, siginfo_t* info, void* context) {
   if (gHandling != 0) _exit(255);
   gHandling = 1;
@@ -153,7 +134,7 @@ void OnFatalSignal(int signal, siginfo_t* info, void* context) {
   if (reporter.notify != nullptr) {
     reporter.notify(reporter.context, error);
   } else {
-    WriteRuntimeMessage(error);
+    SignalSafeWriteRuntimeMessage(error);
   }
   _exit(error.number & 0xFF);
 }
@@ -227,6 +208,33 @@ void SignalSafeWriteConsole(const char* data, size_t size) {
     data += written;
     size -= static_cast<size_t>(written);
   }
+}
+
+void SignalSafeWriteRuntimeMessage(const RuntimeError& error) {
+  char message[64];
+  size_t size = AppendText(message, 0, "Runtime error ");
+  char digits[6];
+  int count = 0;
+  uint32_t number = error.number;
+  do {
+    digits[count++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  while (count > 0) message[size++] = digits[--count];
+  size = AppendText(message, size, " at ");
+  size = AppendHex4(message, size, error.address >> 16);
+  message[size++] = ':';
+  size = AppendHex4(message, size, error.address & 0xFFFF);
+  size = AppendText(message, size, ".\r\n");
+  SignalSafeWriteConsole(message, size);
+}
+
+void SignalSafeClearConsole() {
+  // tcgetattr, unlike isatty, is on the list of services safe in a handler.
+  termios modes{};
+  if (tcgetattr(STDERR_FILENO, &modes) != 0) return;
+  static const char kClear[] = "\x1b[H\x1b[2J";
+  SignalSafeWriteConsole(kClear, sizeof kClear - 1);
 }
 
 }  // namespace pc

@@ -50,5 +50,10 @@ class FatalSignalGuard {
 bool SignalSafeAppend(const char* hostPath, const char* data, size_t size);
 // Writes to the host's standard error.
 void SignalSafeWriteConsole(const char* data, size_t size);
+// The runtime's own message when no reporter took the error:
+// "Runtime error 200 at 0012:00AF.", on the host's standard error.
+void SignalSafeWriteRuntimeMessage(const RuntimeError& error);
+// Clears the host terminal and puts its cursor home, when standard error is one.
+void SignalSafeClearConsole();
 
 }  // namespace pc

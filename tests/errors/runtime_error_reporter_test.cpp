@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "screen_snapshot.h"
 #include "sim_machine.h"
 
 namespace errors {
@@ -96,6 +97,48 @@ TEST_F(ReporterTest, AReportFileThatCannotBeWrittenStillGivesTheNotice) {
   EndWithError(152, 0);
   EXPECT_NE(notice_.find("CRITICAL ERROR: Drive not ready"), std::string::npos);
   EXPECT_EQ(sim_.machine().exitCode, 152);
+}
+
+TEST(ReporterLocalScreenTest, TheNoticeIsOnAClearedScreenInTheModeOfTheStart) {
+  sim::SimMachine sim;
+  pc::bios::TextScreen& screen = sim.machine().screen();
+  screen.SetCursorShape({0x0B, 0x0C});
+  InstallRuntimeErrorReporter(sim.machine());
+  // What the door leaves behind: an output window, a colour, a hidden cursor.
+  screen.SetWindow({2, 0, 23, 79});
+  screen.SetAttribute(0x1E);
+  screen.WriteTeletype("Enter Command >>");
+  screen.SetCursorShape({0x20, 0x00});
+  uint32_t bells = screen.bellsRung();
+  sim.machine().runtimeError = pc::RuntimeError{155, 0x000100AF};
+  sim.machine().exitProcedures().RunAll();
+
+  sim::ScreenSnapshot shown(screen);
+  std::string shade5(5, '\xB1');
+  EXPECT_EQ(shown.TrimmedRow(1), "");
+  EXPECT_EQ(shown.TrimmedRow(2), std::string(60, '\xB1'));
+  EXPECT_EQ(shown.TrimmedRow(3),
+            shade5 + "      Runtime error 155 at location 0001:00AF     " + shade5);
+  // A long text runs over the right-hand frame.
+  EXPECT_EQ(shown.TrimmedRow(4),
+            shade5 + "      CRITICAL ERROR: Bad drive request structure length");
+  EXPECT_EQ(shown.TrimmedRow(5), std::string(60, '\xB1'));
+  EXPECT_EQ(shown.Text().find("Enter Command"), std::string::npos);
+  EXPECT_EQ(shown.AttributeAt(2, 1), 0x07);
+  EXPECT_EQ(screen.bellsRung(), bells + 1);
+  EXPECT_EQ(screen.window(), pc::bios::Rect{});
+  EXPECT_EQ(screen.cursorShape(), (pc::bios::CursorShape{0x0B, 0x0C}));
+  EXPECT_EQ((shown.cursor()), (sim::ScreenSnapshot::Position{6, 1}));
+  EXPECT_EQ(sim.machine().exitCode, 155);
+}
+
+TEST(ReporterLocalScreenTest, ACursorHiddenAtTheStartIsSwitchedOn) {
+  sim::SimMachine sim;
+  sim.machine().screen().SetCursorShape({0x20, 0x00});
+  InstallRuntimeErrorReporter(sim.machine());
+  sim.machine().runtimeError = pc::RuntimeError{200, 0};
+  sim.machine().exitProcedures().RunAll();
+  EXPECT_TRUE(sim.machine().screen().CursorVisible());
 }
 
 TEST(ReporterChainTest, RunsBetweenTheProceduresInstalledAroundIt) {
