@@ -8,6 +8,7 @@ namespace run {
 namespace {
 
 constexpr size_t kLineLength = 79;
+constexpr size_t kConfigFileNameLength = 79;
 constexpr size_t kBbsNameLength = 50;
 constexpr size_t kLogFileNameLength = 79;
 constexpr size_t kUploadDirectoryLength = 67;
@@ -25,15 +26,10 @@ bool Holds(const std::string& text, std::string_view key) {
   return text.find(key) != std::string::npos;
 }
 
-std::string Cut(std::string text, size_t length) {
-  if (text.size() > length) text.resize(length);
-  return text;
-}
-
 }  // namespace
 
 std::string ConfigFileNameFrom(std::string_view switchValue) {
-  std::string name = Cut(std::string(switchValue), 79);
+  std::string name = format::CutText(switchValue, kConfigFileNameLength);
   return name.empty() ? "TANDREL.CFG" : name;
 }
 
@@ -42,16 +38,19 @@ void ApplyConfigLine(DoorConfig& config, std::string_view rawLine) {
   std::string upper = WithoutComment(format::UpperText(std::string(line)));
   if (Holds(upper, "BBS=")) {
     // The name keeps the case the SysOp wrote it in.
-    config.BbsName = format::TrimBlanks(Cut(From(WithoutComment(line), 5), kBbsNameLength));
+    config.BbsName =
+        format::TrimBlanks(format::CutText(From(WithoutComment(line), 5), kBbsNameLength));
   }
-  if (Holds(upper, "LOG=")) config.LogFileName = Cut(From(upper, 5), kLogFileNameLength);
+  if (Holds(upper, "LOG=")) {
+    config.LogFileName = format::CutText(From(upper, 5), kLogFileNameLength);
+  }
   if (Holds(upper, "DEST=")) {
     std::string directory = From(upper, 6);
     if (!directory.empty() && directory.back() != '\\' && directory.back() != ':' &&
         directory.back() != '/') {
       directory += '\\';
     }
-    config.UploadDirectory = Cut(directory, kUploadDirectoryLength);
+    config.UploadDirectory = format::CutText(directory, kUploadDirectoryLength);
   }
   if (Holds(upper, "NOBEEP")) config.NoBeep = true;
   if (Holds(upper, "NOLOGOFF")) config.AllowLogoff = false;

@@ -7,6 +7,7 @@
 #include "bbs/node_records.h"
 #include "format/number_picture.h"
 #include "format/path_text.h"
+#include "format/text.h"
 #include "run/abort_reason.h"
 #include "run/clock_time_text.h"
 #include "run/door.h"
@@ -18,18 +19,13 @@ namespace {
 
 constexpr size_t kDirectoryLength = 67;
 
-std::string Cut(std::string text, size_t length) {
-  if (text.size() > length) text.resize(length);
-  return text;
-}
-
 // The directory of the program file, ending in a backslash.
 std::string DirectoryOfProgram(pc::Machine& machine) {
   auto full = machine.files().FullPath(machine.programPath());
   const std::string& path = full.ok() ? full.value : machine.programPath();
   size_t separator = path.find_last_of("\\/:");
   std::string directory = separator == std::string::npos ? "" : path.substr(0, separator + 1);
-  return Cut(directory, kDirectoryLength);
+  return format::CutText(directory, kDirectoryLength);
 }
 
 // minutesLeft comes from the drop file: a negative count is no time, and a
@@ -47,7 +43,7 @@ void Door::LogLine(std::string_view marker, std::string_view text) {
 
 void Door::StartDoor() {
   DoorState& s = state_;
-  std::string dropDirectory = Cut(s.commandLine.SwitchValue("/DAT"), kDirectoryLength);
+  std::string dropDirectory = format::CutText(s.commandLine.SwitchValue("/DAT"), kDirectoryLength);
   if (bbs::LoadDropFile(machine_.files(), dropDirectory, s.callerRecord, s.dropFile) !=
       bbs::kDropFileLoaded) {
     AbortDoor(kDropFileUnreadable);

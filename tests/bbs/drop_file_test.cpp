@@ -245,6 +245,32 @@ TEST_F(WriteBackTest, AFailedStepIsLoggedAndTheOldFileStaysWhole) {
   EXPECT_EQ(LogText(), "        \x15  An Error Occurred rewriting SFDOORS.DAT\r\n");
 }
 
+TEST_F(WriteBackTest, AFullDiskKeepsTheOldFileAndLeavesNoPartialOneBehind) {
+  for (mkbbs::DropLayout layout : {mkbbs::DropLayout::kSpitfire, mkbbs::DropLayout::kDoorSys}) {
+    sim::SimMachine machine;
+    mkbbs::BbsOptions options;
+    options.layout = layout;
+    mkbbs::BbsTree tree = sim::BuildBbs(machine, options);
+    std::string before = machine.drive().Read("SF/" + tree.dropFileName);
+    CallerRecord caller;
+    DropFileSource from;
+    ASSERT_EQ(LoadDropFile(machine.machine().files(), tree.dropDirectory, caller, from),
+              kDropFileLoaded);
+    DoorLog doorLog(machine.machine());
+    doorLog.logFilePath = "C:\\SF\\CALLERS.TMP";
+    caller.totalUploads += 1;
+    {
+      sim::DiskFullAt diskFull(100);  // room for the log line, not for a drop file
+      WriteBackDropFile(machine.machine().files(), caller, from, doorLog);
+    }
+    EXPECT_EQ(machine.drive().Read("SF/" + tree.dropFileName), before);
+    EXPECT_EQ(machine.drive().Read("SF/CALLERS.TMP"),
+              "        \x15  An Error Occurred appending " + tree.dropFileName + "\r\n");
+    std::string stem = tree.dropFileName.substr(0, tree.dropFileName.find('.'));
+    EXPECT_FALSE(std::filesystem::exists(machine.root() / "SF" / (stem + ".$$$")));
+  }
+}
+
 TEST(SpitfireDropFileText, WritesNumbersBooleansAndStringsAsTheLayoutSays) {
   CallerRecord record;
   record.comPort = 1;

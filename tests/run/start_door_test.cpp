@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
+#include "bbs_fixture.h"
 #include "door_fixture.h"
 #include "scripted_console.h"
 
@@ -54,6 +56,19 @@ TEST(StartDoor, DebugLinesAndALogFileOfItsOwn) {
   EXPECT_NE(log.find(LogLine(kClosed + "12:00:00 pm")), std::string::npos) << log;
 }
 
+TEST(StartDoor, NodupchkLeavesTheDirectoryListUnwritten) {
+  mkbbs::BbsOptions options;
+  options.configKeys = {"NODUPCHK"};
+  DoorFixture bbs(options);
+  sim::ScriptedConsole console(bbs.machine());
+  console.WhenShown("Enter Command", sim::Typed("q"));
+
+  EXPECT_EQ(bbs.Run(), 0);
+
+  EXPECT_FALSE(std::filesystem::exists(bbs.Host("C:\\DOORS\\TANDREL\\FILEDIRS.LIS")));
+  EXPECT_EQ(bbs.Log(), LogLine(kOpened + "12:00:00 pm") + LogLine(kClosed + "12:00:00 pm"));
+}
+
 TEST(StartDoor, UnreadableNodeAndSystemRecordsAreOnlyLogged) {
   DoorFixture bbs;
   std::filesystem::remove(bbs.Host("C:\\SF\\SFNODE.DAT"));
@@ -73,8 +88,17 @@ struct AbortCase {
   mkbbs::BbsOptions options;
   int exitCode;
   const char* localLine;
-  std::string log;  // the whole door log after the run
+  std::string log;          // the whole door log after the run
+  uint64_t diskFullAt = 0;  // bytes a file may grow to during the run; 0: no limit
 };
+
+// FILEDIRS.LIS of this tree is larger than one kilobyte.
+mkbbs::BbsOptions EightyEmptyAreas() {
+  mkbbs::BbsOptions options;
+  options.areas = 80;
+  options.filesPerArea = 0;
+  return options;
+}
 
 mkbbs::BbsOptions TwelveEventRecords() {
   mkbbs::BbsOptions options;
@@ -120,6 +144,9 @@ TEST(AbortDoor, EveryReasonOfALocalStartUp) {
        1,
        "Unable to create file directory listing.  Aborting!",
        AbortLog("  Unable to create file directory lisitng.  Aborting!")},
+      {"the disk fills while the directory listing is written", [](DoorFixture&) {},
+       EightyEmptyAreas(), 1, "An error occurred creating the download listing!  Aborting!!!",
+       AbortLog("  An error occurred creating the download listing!  Aborting!!!"), 1024},
   };
   for (const AbortCase& test : cases) {
     SCOPED_TRACE(test.name);
@@ -127,7 +154,11 @@ TEST(AbortDoor, EveryReasonOfALocalStartUp) {
     test.breakTree(bbs);
     std::string dropBefore = bbs.ReadHost("C:\\SF\\SFDOORS.DAT");
 
-    EXPECT_EQ(bbs.Run(), test.exitCode);
+    std::optional<sim::DiskFullAt> diskFull;
+    if (test.diskFullAt != 0) diskFull.emplace(test.diskFullAt);
+    int exitCode = bbs.Run();
+    diskFull.reset();
+    EXPECT_EQ(exitCode, test.exitCode);
 
     EXPECT_EQ(bbs.Log(), test.log);
     sim::ScreenSnapshot screen = bbs.Screen();
@@ -136,6 +167,81 @@ TEST(AbortDoor, EveryReasonOfALocalStartUp) {
     EXPECT_EQ(bbs.ReadHost("C:\\SF\\SFDOORS.DAT"), dropBefore);
     // The bell is rung on the local screen before every one of these.
     EXPECT_GE(bbs.machine().screen().bellsRung(), 1u);
+  }
+}
+
+// Every file the start-up reads may be damaged. The door neither crashes nor
+// hangs, logs only lines of the log's shape, and ends as the file's reader
+// says: most damage is no error, a record file too short for its records is.
+TEST(StartDoor, EveryFileItReadsMayHoldGarbage) {
+  struct Damage {
+    const char* what;
+    std::function<std::string(const std::string&)> apply;
+  };
+  std::string numbers;
+  for (const char* line : {"-99999999999", "4294967296", "0x1F", "12abc", "+-3", " ", "1e9"}) {
+    numbers += std::string(line) + "\r\n";
+  }
+  numbers = numbers + numbers + numbers + numbers + numbers + numbers + numbers + numbers;
+  std::string control;
+  for (int i = 0; i < 640; ++i) control += static_cast<char>(i % 32);
+  const Damage damages[] = {
+      {"empty", [](const std::string&) { return std::string(); }},
+      {"cut in half", [](const std::string& file) { return file.substr(0, file.size() / 2); }},
+      {"a 10,000-character line first",
+       [](const std::string& file) { return std::string(10000, 'A') + "\r\n" + file; }},
+      {"numbers out of range or not numbers", [&](const std::string&) { return numbers; }},
+      {"NUL and control bytes", [&](const std::string&) { return control; }},
+      {"a partial record at the end",
+       [](const std::string& file) { return file + std::string(7, '\xFF'); }},
+  };
+  struct File {
+    const char* dosPath;
+    mkbbs::DropLayout layout;
+    // A record file shorter than this ends the run (exit code 1); 0: any
+    // content is read. A drop file may point anywhere, so either end is right.
+    size_t minimumSize;
+    bool eitherEnd;
+  };
+  const File files[] = {
+      {"C:\\SF\\SFDOORS.DAT", mkbbs::DropLayout::kSpitfire, 0, true},
+      {"C:\\SF\\DOOR.SYS", mkbbs::DropLayout::kDoorSys, 0, true},
+      {"C:\\DOORS\\TANDREL\\TANDREL.CFG", mkbbs::DropLayout::kSpitfire, 0, false},
+      {"C:\\SF\\SFNODE.DAT", mkbbs::DropLayout::kSpitfire, 0, false},
+      {"C:\\SF\\SYSTEM\\SFSYSTEM.DAT", mkbbs::DropLayout::kSpitfire, 0, false},
+      {"C:\\SF\\SYSTEM\\SFNOUP.DAT", mkbbs::DropLayout::kSpitfire, 0, false},
+      {"C:\\SF\\SYSTEM\\SFUPCASE.DAT", mkbbs::DropLayout::kSpitfire, 0, false},
+      {"C:\\SF\\SFEVENTS.DAT", mkbbs::DropLayout::kSpitfire, 13 * 9, false},
+      {"C:\\SF\\SFFAREA.DAT", mkbbs::DropLayout::kSpitfire, 256, false},
+  };
+  for (const File& file : files) {
+    for (const Damage& damage : damages) {
+      SCOPED_TRACE(std::string(file.dosPath) + ": " + damage.what);
+      mkbbs::BbsOptions options;
+      options.layout = file.layout;
+      options.filesPerArea = 1;
+      DoorFixture bbs(options);
+      std::string content = damage.apply(bbs.ReadHost(file.dosPath));
+      bbs.WriteHost(file.dosPath, content);
+      sim::ScriptedConsole console(bbs.machine());
+      console.WhenShown("Enter Command", sim::Typed("q"));
+
+      int exitCode = bbs.Run();
+
+      if (file.eitherEnd) {
+        EXPECT_TRUE(exitCode == 0 || exitCode == 1) << exitCode;
+      } else {
+        EXPECT_EQ(exitCode, content.size() < file.minimumSize ? 1 : 0);
+      }
+      std::string log = bbs.Log();
+      for (size_t at = 0; at < log.size();) {
+        size_t end = log.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << log;
+        EXPECT_EQ(log.substr(at, 8), "        ");
+        EXPECT_LE(end - at, 88u);
+        at = end + 2;
+      }
+    }
   }
 }
 

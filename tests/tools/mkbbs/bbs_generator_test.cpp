@@ -89,6 +89,23 @@ TEST(GenerateBbs, BuildsWhatTheTestsRelyOn) {
             "; Tandrel door configuration\r\nBBS=The Sample Board\r\nDEST=C:\\FILES\\UPLOADS\r\n");
 }
 
+TEST(GenerateBbs, BuildsAnAreaAtTheLargestScale) {
+  sim::TempDirectory drive;
+  BbsOptions options;
+  options.areas = 1;
+  options.filesPerArea = 10000;
+  options.listingLines = 100000;
+  BbsTree tree = GenerateBbs(drive.path(), options);
+  const GeneratedArea& area = tree.areas.at(0);
+  size_t onDisk = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(tree.HostPath(area.directory))) {
+    onDisk += entry.path().filename() != "SFFILES.BBS";
+  }
+  EXPECT_EQ(onDisk, 10000u);
+  std::string listing = ReadAll(tree.HostPath(area.listingPath));
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 100000);
+}
+
 TEST(GenerateBbs, DropFilesOfBothLayoutsLoadAsTheCallerGiven) {
   for (DropLayout layout : {DropLayout::kSpitfire, DropLayout::kDoorSys}) {
     sim::SimMachine sim;
