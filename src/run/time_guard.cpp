@@ -113,10 +113,10 @@ bool Door::IdleCheck() {
   if (!CarrierPresent()) AbortDoor(kCarrierLost);
   bool endWait = false;
   term::Terminal& caller = terminal();
-  if (caller.LocalKeyWaiting()) {
-    uint8_t key = caller.ReadLocalKey();
-    caller.sharedKey = key;
-    DispatchConsoleKey(key, endWait);
+  // Never waits here for a key: a dropped one must not hold up the line's wait.
+  if (const std::optional<uint8_t> key = caller.PollLocalKey()) {
+    caller.sharedKey = *key;
+    DispatchConsoleKey(*key, endWait);
   }
   // A warning sends to the caller, which may wait on the line and so come back
   // here while the same warning point still stands.

@@ -31,18 +31,23 @@ bool Terminal::LocalKeyWaiting() {
   return machine_.keyboard().KeyAvailable();
 }
 
+std::optional<uint8_t> Terminal::PollLocalKey() {
+  while (LocalKeyWaiting()) {
+    const pc::bios::KeyStroke stroke = machine_.keyboard().ReadKey();
+    std::optional<uint8_t> key =
+        stroke.character != 0 ? stroke.character : FoldScanCode(stroke.scanCode);
+    if (key) {
+      sharedKey = *key;
+      return key;
+    }
+  }
+  return std::nullopt;
+}
+
 uint8_t Terminal::ReadLocalKey() {
   for (;;) {
     while (!LocalKeyWaiting()) machine_.Idle();
-    const pc::bios::KeyStroke stroke = machine_.keyboard().ReadKey();
-    if (stroke.character != 0) {
-      sharedKey = stroke.character;
-      return sharedKey;
-    }
-    if (const std::optional<uint8_t> folded = FoldScanCode(stroke.scanCode)) {
-      sharedKey = *folded;
-      return sharedKey;
-    }
+    if (const std::optional<uint8_t> key = PollLocalKey()) return *key;
   }
 }
 
@@ -121,7 +126,8 @@ uint8_t Terminal::WaitLocalKey(uint16_t milliseconds) {
 uint8_t Terminal::WaitForLocalKey(uint16_t milliseconds) {
   for (int step = 1; step < milliseconds / kPauseStepMs; ++step) {
     machine_.Delay(kPauseStepMs);
-    if (LocalKeyWaiting()) return ReadLocalKey();
+    // A key the door does not know is dropped and the wait goes on.
+    if (const std::optional<uint8_t> key = PollLocalKey()) return *key;
   }
   return 0;
 }

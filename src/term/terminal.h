@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,9 @@ class Terminal {
 
   // --- input ---
   bool LocalKeyWaiting();
+  // The waiting local key, folded (extended keys the door does not know are
+  // dropped), or nothing; never waits, so a wait hook may call it.
+  std::optional<uint8_t> PollLocalKey();
   uint8_t ReadLocalKey();
   uint8_t ReadCallerKey();
   // A menu key from the accepted set (upper-case key codes), upper-cased.

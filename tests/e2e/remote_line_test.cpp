@@ -32,6 +32,10 @@ struct LineCase {
   Link link;
 };
 
+// Keeps the test names stable: the case is named, not dumped as bytes.
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+
+
 class RemoteLine : public testing::TestWithParam<LineCase> {
  protected:
   void StartDoor(bool ansi = true) {

@@ -82,6 +82,10 @@ struct CallerToolCase {
   const char* logLine;
 };
 
+// Keeps the test names stable: the case is named, not dumped as bytes.
+void PrintTo(const CallerToolCase& c, std::ostream* out) { *out << c.name; }
+
+
 class RemoteCallerTool : public testing::TestWithParam<CallerToolCase> {};
 
 // The caller client reaches the door on either line, shows its screen and

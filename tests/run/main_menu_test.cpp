@@ -5,6 +5,7 @@
 #include "door_fixture.h"
 #include "format/text.h"
 #include "run/version.h"
+#include "screen/local_screen.h"
 #include "scripted_console.h"
 
 namespace run {
@@ -73,6 +74,8 @@ TEST(MainMenu, ThePlainScreen) {
       RowsAbove25(screen),
       MenuRows("   Files queued for UPLOAD:   0               Files queued for DOWNLOAD:   0"));
   EXPECT_EQ(screen.TrimmedRow(25), kStatusRow);
+  // No colour reaches the screen but the status line's.
+  for (int row = 1; row <= 24; ++row) EXPECT_EQ(screen.UniformAttribute(row, 1, 80), 0x07) << row;
   EXPECT_EQ(screen.UniformAttribute(25, 1, 9), 0x1F);
   EXPECT_EQ(screen.UniformAttribute(25, 10, 11), 0x1E);
   EXPECT_EQ(screen.UniformAttribute(25, 21, 27), 0x1F);
@@ -167,6 +170,27 @@ TEST(MainMenu, EnterRedrawsWithFreshCountsAndOtherKeysDoNot) {
 
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(showedNone, (std::vector<bool>{true, false}));
+}
+
+TEST(MainMenu, TheTransferStatusLinesInTheirOwnColours) {
+  DoorFixture bbs(Caller(false));
+  bbs.RunWithDoor([&](Door& door) {
+    door.StartDoor();
+    screen::LocalScreen local(door.machine().screen());
+    local.SetAttribute(0x07);
+    local.Clear();
+    door.ShowTransferStatus();
+
+    sim::ScreenSnapshot screen = bbs.Screen();
+    EXPECT_EQ(screen.TrimmedRow(1), format::TrimRightBlanks(format::CenterText(TitleLine(), 79)));
+    EXPECT_EQ(screen.TrimmedRow(2),
+              "                JOHN SAMPLE of SPRINGFIELD, USA \xF7 60 min. left");
+    EXPECT_EQ(screen.UniformAttribute(1, 1, 79), 0x5F);  // bright white on magenta
+    EXPECT_EQ(screen.UniformAttribute(2, 1, 79), 0x5E);  // yellow on magenta
+    EXPECT_EQ(screen.AttributeAt(1, 80), 0x07);
+    EXPECT_EQ(local.attribute(), 0x07);
+    EXPECT_EQ((sim::ScreenSnapshot::Position{3, 1}), screen.cursor());
+  });
 }
 
 }  // namespace

@@ -207,6 +207,17 @@ TEST(RemoteDoor, ConsoleKeysDuringARemotePrompt) {
   }
 }
 
+TEST(RemoteDoor, AConsoleKeyOutsideTheTableDoesNotHoldUpTheCallersRead) {
+  RemoteRun run;
+  sim::ScriptedConsole console(run.bbs.machine());
+  console.WhenShown(kPrompt, sim::Key({0, 3}));  // Ctrl-2: no key of the door's
+  run.caller.SendAfter(2, "q");
+
+  EXPECT_EQ(run.bbs.Run(30), 0);
+
+  EXPECT_NE(run.caller.received().find("Closing door, returning to"), std::string::npos);
+}
+
 TEST(RemoteDoor, F6AndF7ChangeTheTimeTheNextMenuShows) {
   RemoteRun run;
   sim::ScriptedConsole console(run.bbs.machine());

@@ -188,6 +188,17 @@ TEST_F(LocalTerminalTest, PauseRunsInHundredMillisecondStepsAndAKeyEndsIt) {
   EXPECT_FALSE(keyboard().KeyAvailable());
 }
 
+TEST_F(LocalTerminalTest, AnUnknownExtendedKeyNeitherEndsNorStretchesATimedWait) {
+  const uint32_t start = ticks();
+  keyboard().Push({0, 1});
+  sim.machine().AddSimulationStep([&] {
+    if (ticks() == start + 100) Type("z");
+  });
+  EXPECT_EQ(terminal.WaitLocalKey(1000), 0);
+  EXPECT_EQ(ticks() - start, 18u);
+  EXPECT_EQ(terminal.PollLocalKey(), std::nullopt);
+}
+
 TEST_F(LocalTerminalTest, WaitLocalKeyReturnsTheKeyOrZero) {
   EXPECT_EQ(terminal.WaitLocalKey(1000), 0);
   sim.machine().AddSimulationStep([&, start = ticks()] {
