@@ -7,6 +7,7 @@
 
 #include "pc/machine.h"
 #include "run/door_state.h"
+#include "run/floor_commands.h"
 #include "term/door_control.h"
 
 namespace serial {
@@ -14,23 +15,6 @@ class SerialDriver;
 }
 
 namespace run {
-
-// What the main menu's commands do, handed in by the floors above the run.
-// An empty one goes straight back to the menu.
-struct MenuCommands {
-  std::function<void()> downloadMenu;   // D
-  std::function<void()> uploadMenu;     // U
-  std::function<void()> runTransfer;    // S
-  std::function<void()> viewFileLists;  // V
-};
-
-// The console's window keys, from the SysOp console floor. Without one the key
-// answers the pending read like any other key.
-struct ConsoleCommands {
-  std::function<void()> sysOpHelp;  // F1: the wait goes on afterwards
-  // F3: the wait ends afterwards; the chat leaves the key the read returns.
-  std::function<void()> sysOpChat;
-};
 
 // The door's run on one machine: start-up, the ways out, the time guard and
 // the main menu, all working on the one DoorState.

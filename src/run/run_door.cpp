@@ -55,6 +55,8 @@ void RunDoor(pc::Machine& machine, const UpperFloors& upper) {
   Door& door = *objects->door;
   door.state().commandLine = std::move(commandLine);
   door.driver = objects->driver.get();
+  if (upper.menuCommands) door.commands = upper.menuCommands(door);
+  if (upper.consoleCommands) door.console = upper.consoleCommands(door);
 
   door.StartDoor();
   LoadAreas(door);

@@ -3,8 +3,11 @@
 #include <functional>
 
 #include "pc/machine.h"
+#include "run/floor_commands.h"
 
 namespace run {
+
+class Door;
 
 // What the floors above the run hand it at the start: the run calls each at
 // its place in the order of the run. Empty ones are skipped.
@@ -12,6 +15,10 @@ struct UpperFloors {
   // Among the support layers, after the serial driver's exit procedure, so
   // that the reporter runs before the ports are closed.
   std::function<void()> installErrorReporter;
+  // The main menu's D, U, S and V and the console's F1 and F3, made for the
+  // door once it exists; until a floor hands them in, they do nothing.
+  std::function<MenuCommands(Door&)> menuCommands;
+  std::function<ConsoleCommands(Door&)> consoleCommands;
 };
 
 // One run of the door on this machine, from the support layers' start to the

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+
+namespace run {
+
+// What the main menu's commands do, handed in by the floors above the run.
+// An empty one goes straight back to the menu.
+struct MenuCommands {
+  std::function<void()> downloadMenu;   // D
+  std::function<void()> uploadMenu;     // U
+  std::function<void()> runTransfer;    // S
+  std::function<void()> viewFileLists;  // V
+};
+
+// The console's window keys, from the SysOp console floor. Without one the key
+// answers the pending read like any other key.
+struct ConsoleCommands {
+  std::function<void()> sysOpHelp;  // F1: the wait goes on afterwards
+  // F3: the wait ends afterwards; the chat leaves the key the read returns.
+  std::function<void()> sysOpChat;
+};
+
+}  // namespace run
