@@ -1,5 +1,6 @@
 #include "errors/run_program.h"
 
+#include <exception>
 #include <new>
 #include <stdexcept>
 
@@ -36,7 +37,9 @@ void RunGuarded(pc::Machine& machine, const std::function<void()>& part) {
     RecordRuntimeError(machine, kHeapOverflowError, 0);
   } catch (const std::out_of_range&) {
     RecordRuntimeError(machine, kRangeCheckError, 0);
-  } catch (...) {
+  } catch (const std::exception&) {
+    // Anything else the library throws. What is not even an exception ends in
+    // std::terminate, and so in the fatal-signal report.
     RecordRuntimeError(machine, kUnknownFailureError, 0);
   }
 }
