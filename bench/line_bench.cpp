@@ -82,6 +82,8 @@ class Drain {
   void Join() {
     if (thread_.joinable()) thread_.join();
   }
+  // When the last byte came (or the descriptor closed); valid after Join.
+  Clock::time_point finished() const { return finished_; }
 
  private:
   void Run(int fd, size_t expected) {
@@ -91,8 +93,10 @@ class Drain {
       if (n <= 0) break;
       received_ += static_cast<size_t>(n);
     }
+    finished_ = Clock::now();
   }
   std::atomic<size_t> received_{0};
+  Clock::time_point finished_;
   std::thread thread_;
 };
 
@@ -121,7 +125,9 @@ Throughput DirectPty(size_t total, const std::string& text) {
       sent += static_cast<size_t>(n);
     }
     drain.Join();
-    result.seconds = SecondsSince(start);
+    // Until the far end had every byte: the writer may notice only later,
+    // when its idle wait ends.
+    result.seconds = std::chrono::duration<double>(drain.finished() - start).count();
     result.cpuSeconds = ThreadCpuSeconds() - cpu;
     result.bytes = drain.received();
   }
@@ -184,7 +190,9 @@ Throughput DoorPath(size_t total, const std::string& text, const std::filesystem
     port->DrainOutput(1092);
     while (!port->TransmitterEmpty() && drain.received() < total) machine.Idle();
     drain.Join();
-    result.seconds = SecondsSince(start);
+    // Until the far end had every byte: the writer may notice only later,
+    // when its idle wait ends.
+    result.seconds = std::chrono::duration<double>(drain.finished() - start).count();
     result.cpuSeconds = ThreadCpuSeconds() - cpu;
     result.bytes = drain.received();
   }

@@ -1,35 +1,33 @@
 #include "pc/io_bus.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace pc {
 
+IoBus::IoBus() : owners_(std::make_unique<uint8_t[]>(kPortCount)) {
+  MapPorts();
+}
+
 void IoBus::Attach(uint16_t base, uint16_t count, IoDevice* device) {
+  if (ranges_.size() >= kNoOwner) throw std::length_error("too many I/O port ranges");
   ranges_.push_back({base, count, device});
+  MapPorts();
 }
 
 void IoBus::Detach(IoDevice* device) {
   std::erase_if(ranges_, [device](const Range& range) { return range.device == device; });
+  MapPorts();
 }
 
-uint8_t IoBus::In(uint16_t port) {
+void IoBus::MapPorts() {
+  std::fill_n(owners_.get(), kPortCount, kNoOwner);
   // The range attached last answers first, so a device can stand in for another.
-  for (auto range = ranges_.rbegin(); range != ranges_.rend(); ++range) {
-    if (port >= range->base && port - range->base < range->count) {
-      return range->device->ReadPort(static_cast<uint16_t>(port - range->base));
-    }
+  for (size_t index = 0; index < ranges_.size(); ++index) {
+    const Range& range = ranges_[index];
+    size_t end = std::min<size_t>(kPortCount, size_t{range.base} + range.count);
+    std::fill(owners_.get() + range.base, owners_.get() + end, static_cast<uint8_t>(index));
   }
-  return 0xFF;
-}
-
-void IoBus::Out(uint16_t port, uint8_t value) {
-  for (auto range = ranges_.rbegin(); range != ranges_.rend(); ++range) {
-    if (port >= range->base && port - range->base < range->count) {
-      range->device->WritePort(static_cast<uint16_t>(port - range->base), value);
-      break;
-    }
-  }
-  if (afterOut) afterOut();
 }
 
 }  // namespace pc

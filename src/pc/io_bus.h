@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace pc {
@@ -17,22 +18,43 @@ class IoDevice {
 // The PC's I/O port space. A port no device answers reads as FFh.
 class IoBus {
  public:
+  IoBus();
   void Attach(uint16_t base, uint16_t count, IoDevice* device);
   void Detach(IoDevice* device);
-  uint8_t In(uint16_t port);
-  void Out(uint16_t port, uint8_t value);
+
+  uint8_t In(uint16_t port) {
+    uint8_t owner = owners_[port];
+    if (owner == kNoOwner) return 0xFF;
+    const Range& range = ranges_[owner];
+    return range.device->ReadPort(static_cast<uint16_t>(port - range.base));
+  }
+  void Out(uint16_t port, uint8_t value) {
+    uint8_t owner = owners_[port];
+    if (owner != kNoOwner) {
+      const Range& range = ranges_[owner];
+      range.device->WritePort(static_cast<uint16_t>(port - range.base), value);
+    }
+    if (afterOut) afterOut();
+  }
 
   // Runs after every OUT: an instruction boundary, where a request the write
   // raised (an enabled THRE, an unmasked IRQ) is taken at once.
   std::function<void()> afterOut;
 
  private:
+  static constexpr uint8_t kNoOwner = 0xFF;
+  static constexpr size_t kPortCount = 0x10000;
+
   struct Range {
     uint16_t base;
     uint16_t count;
     IoDevice* device;
   };
+  void MapPorts();
+
   std::vector<Range> ranges_;
+  // Which range answers each port: every IN and OUT is one look-up.
+  std::unique_ptr<uint8_t[]> owners_;
 };
 
 }  // namespace pc

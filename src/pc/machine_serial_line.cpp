@@ -33,8 +33,12 @@ constexpr int kMaxInterruptsPerPoint = 100000;
 
 void Machine::BuildSerialLine() {
   pic_.AttachTo(io_);
+  // Most port writes come from a handler or with interrupts off: those are
+  // turned away before the call.
   cpu_.deliverPending = [this] { DeliverInterrupts(); };
-  io_.afterOut = [this] { DeliverInterrupts(); };
+  io_.afterOut = [this] {
+    if (cpu_.InterruptsEnabled() && !cpu_.inHandler) DeliverInterrupts();
+  };
   for (const SerialPortSetup& setup : config_.serial) {
     std::string error;
     std::unique_ptr<host::LineBinding> line = host::MakeLineBinding(setup.binding, error);

@@ -52,9 +52,8 @@ void Pic::SetLevel(int source, bool high) {
   if (sources_[source].high == high) return;
   sources_[source].high = high;
   int irq = sources_[source].irq;
-  bool lineHigh = false;
-  for (const Source& other : sources_) lineHigh = lineHigh || (other.irq == irq && other.high);
-  SetIrqLevel(irq, lineHigh);
+  highSources_[irq] += high ? 1 : -1;
+  SetIrqLevel(irq, highSources_[irq] > 0);
 }
 
 void Pic::SetIrqLevel(int irq, bool high) {

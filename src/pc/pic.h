@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -51,6 +52,7 @@ class Pic {
   PicChip master_{0x08, kMasterBootMask};
   PicChip slave_{0x70, kSlaveBootMask};
   std::vector<Source> sources_;
+  std::array<int, 16> highSources_{};  // per IRQ line: how many of its sources are high
   std::vector<std::unique_ptr<IoDevice>> ports_;
 };
 

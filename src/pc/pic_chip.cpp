@@ -55,23 +55,6 @@ void PicChip::WriteData(uint8_t value) {
   imr_ = value;
 }
 
-void PicChip::SetInput(int input, bool high) {
-  uint8_t bit = static_cast<uint8_t>(1u << input);
-  bool wasHigh = (levels_ & bit) != 0;
-  if (high && !wasHigh) irr_ |= bit;
-  if (!high) irr_ &= static_cast<uint8_t>(~bit);
-  levels_ = high ? (levels_ | bit) : (levels_ & ~bit);
-}
-
-std::optional<int> PicChip::PendingInput() const {
-  for (int input = 0; input < 8; ++input) {
-    uint8_t bit = static_cast<uint8_t>(1u << input);
-    if (isr_ & bit) return std::nullopt;
-    if ((irr_ & bit) && !(imr_ & bit)) return input;
-  }
-  return std::nullopt;
-}
-
 void PicChip::Acknowledge(int input) {
   uint8_t bit = static_cast<uint8_t>(1u << input);
   irr_ &= static_cast<uint8_t>(~bit);
@@ -79,13 +62,7 @@ void PicChip::Acknowledge(int input) {
 }
 
 void PicChip::EndOfInterrupt() {
-  for (int input = 0; input < 8; ++input) {
-    uint8_t bit = static_cast<uint8_t>(1u << input);
-    if (isr_ & bit) {
-      isr_ &= static_cast<uint8_t>(~bit);
-      return;
-    }
-  }
+  isr_ &= static_cast<uint8_t>(isr_ - 1);  // the highest priority is the lowest bit
 }
 
 }  // namespace pc

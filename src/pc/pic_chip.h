@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 
@@ -18,10 +19,22 @@ class PicChip : public IoDevice {
 
   // The level of one input; a rising edge latches a request, a request whose
   // line falls before it is taken goes away.
-  void SetInput(int input, bool high);
+  void SetInput(int input, bool high) {
+    uint8_t bit = static_cast<uint8_t>(1u << input);
+    if (high && !(levels_ & bit)) irr_ |= bit;
+    if (!high) irr_ &= static_cast<uint8_t>(~bit);
+    levels_ = high ? (levels_ | bit) : (levels_ & ~bit);
+  }
   // The input the chip would interrupt for now: requested, unmasked, and of
   // higher priority than every input in service.
-  std::optional<int> PendingInput() const;
+  std::optional<int> PendingInput() const {
+    // Fully nested: only inputs above the highest one in service may interrupt.
+    unsigned inService = isr_;
+    unsigned above = inService == 0 ? 0xFFu : (inService & (0u - inService)) - 1u;
+    unsigned candidates = irr_ & ~static_cast<unsigned>(imr_) & above;
+    if (candidates == 0) return std::nullopt;
+    return std::countr_zero(candidates);
+  }
   // INTA for that input: in service from now until its EOI.
   void Acknowledge(int input);
   void EndOfInterrupt();  // non-specific: the highest input in service

@@ -10,6 +10,7 @@ Uart::Uart(UartType type, std::unique_ptr<host::LineBinding> line, Wiring wiring
     : type_(type),
       line_(line ? std::move(line) : std::make_unique<host::NullLine>()),
       wiring_(std::move(wiring)),
+      hostPaced_(wiring_.clock == nullptr || !wiring_.clock->IsVirtual()),
       transmitPacer_(wiring_.clock),
       receivePacer_(wiring_.clock) {
   SampleModemInputs();
@@ -25,40 +26,47 @@ void Uart::ReplaceLine(std::unique_ptr<host::LineBinding> line) {
   UpdateIrq();
 }
 
+// Only a read that clears something (a received character, a THRE, line
+// errors, modem deltas) can lower the interrupt output.
 uint8_t Uart::ReadPort(uint16_t offset) {
   bool dlab = (lcr_ & kLcrDlab) != 0;
-  uint8_t value = 0xFF;
   switch (offset) {
-    case kData:
-      value = dlab ? static_cast<uint8_t>(divisor_ & 0xFF) : ReadData();
-      break;
+    case kData: {
+      if (dlab) return static_cast<uint8_t>(divisor_ & 0xFF);
+      bool taken = !receive_.empty();
+      uint8_t value = ReadData();
+      if (taken) UpdateIrq();
+      return value;
+    }
     case kInterruptEnable:
-      value = dlab ? static_cast<uint8_t>(divisor_ >> 8) : ier_;
-      break;
-    case kInterruptId:
-      value = ReadInterruptId();
-      break;
+      return dlab ? static_cast<uint8_t>(divisor_ >> 8) : ier_;
+    case kInterruptId: {
+      bool thre = transmitEmptyInterrupt_;
+      uint8_t value = ReadInterruptId();
+      if (thre != transmitEmptyInterrupt_) UpdateIrq();
+      return value;
+    }
     case kLineControl:
-      value = lcr_;
-      break;
+      return lcr_;
     case kModemControl:
-      value = mcr_;
-      break;
-    case kLineStatus:
-      value = ReadLineStatus();
-      break;
-    case kModemStatus:
-      value = ReadModemStatus();
-      break;
+      return mcr_;
+    case kLineStatus: {
+      bool errors = lineErrors_ != 0;
+      uint8_t value = ReadLineStatus();
+      if (errors) UpdateIrq();
+      return value;
+    }
+    case kModemStatus: {
+      uint8_t value = ReadModemStatus();
+      UpdateIrq();
+      return value;
+    }
     case kScratch:
       // The 8250B has no scratch register: the bus floats.
-      value = type_ == UartType::k8250B ? 0xFF : scratch_;
-      break;
+      return type_ == UartType::k8250B ? 0xFF : scratch_;
     default:
-      break;
+      return 0xFF;
   }
-  UpdateIrq();
-  return value;
 }
 
 void Uart::WritePort(uint16_t offset, uint8_t value) {
@@ -83,15 +91,15 @@ void Uart::WritePort(uint16_t offset, uint8_t value) {
       break;
     case kLineControl:
       WriteLineControl(value);
-      break;
+      return;  // the frame and DLAB do not touch a cause
     case kModemControl:
       WriteModemControl(value);
       break;
     case kScratch:
       if (type_ != UartType::k8250B) scratch_ = value;
-      break;
+      return;
     default:
-      break;  // LSR and MSR writes are factory test modes
+      return;  // LSR and MSR writes are factory test modes
   }
   UpdateIrq();
 }
@@ -125,7 +133,9 @@ uint8_t Uart::ReadInterruptId() {
 
 uint8_t Uart::ReadLineStatus() {
   bool errorInFifo = FifoMode() && (lineErrors_ & (kLsrParity | kLsrFraming | kLsrBreak)) != 0;
-  for (const Received& entry : receive_) errorInFifo = errorInFifo || (FifoMode() && entry.errors);
+  if (FifoMode()) {
+    for (size_t n = 0; n < receive_.size(); ++n) errorInFifo = errorInFifo || receive_[n].errors;
+  }
   bool holdingEmpty = transmit_.empty();
   bool allSent = holdingEmpty && !shiftRegister_ && (Loopback() || !line_->OutputPending());
   uint8_t value = static_cast<uint8_t>((receive_.empty() ? 0 : kLsrDataReady) | lineErrors_ |
@@ -152,7 +162,7 @@ void Uart::WriteData(uint8_t value) {
   }
   LoadShiftRegister();
   // On the host clock the host is the pace: the character leaves at once.
-  if (wiring_.clock == nullptr || !wiring_.clock->IsVirtual()) {
+  if (hostPaced_) {
     while (shiftRegister_ && SendShiftRegister()) LoadShiftRegister();
   }
 }
@@ -224,12 +234,18 @@ bool Uart::ReceivedDataInterrupt() const {
   return FifoMode() ? receive_.size() >= receiveTrigger_ : !receive_.empty();
 }
 
-uint8_t Uart::PendingCause() const {
-  if ((ier_ & kIerLineStatus) && (lineErrors_ & kLsrErrors)) return kIirLineStatus;
-  if ((ier_ & kIerReceived) && ReceivedDataInterrupt()) return kIirReceived;
-  if ((ier_ & kIerReceived) && receiveTimeout_ && !receive_.empty()) return kIirReceiveTimeout;
-  if ((ier_ & kIerTransmitEmpty) && transmitEmptyInterrupt_) return kIirTransmitEmpty;
-  if ((ier_ & kIerModemStatus) && modemDeltas_) return kIirModemStatus;
+// Looked at after every register access: the common case, nothing enabled
+// that is pending, has to be quick.
+inline uint8_t Uart::PendingCause() const {
+  uint8_t enabled = ier_;
+  if (enabled == 0) return kIirNone;
+  if ((enabled & kIerLineStatus) && (lineErrors_ & kLsrErrors)) return kIirLineStatus;
+  if ((enabled & kIerReceived) && !receive_.empty()) {
+    if (ReceivedDataInterrupt()) return kIirReceived;
+    if (receiveTimeout_) return kIirReceiveTimeout;
+  }
+  if ((enabled & kIerTransmitEmpty) && transmitEmptyInterrupt_) return kIirTransmitEmpty;
+  if ((enabled & kIerModemStatus) && modemDeltas_) return kIirModemStatus;
   return kIirNone;
 }
 
@@ -324,9 +340,9 @@ void Uart::SampleModemInputs() {
   modemInputs_ = inputs;
 }
 
-void Uart::UpdateIrq() {
+inline void Uart::UpdateIrq() {
   // OUT2 enables the PC's driver for the IRQ line; loopback disconnects it.
-  bool level = (mcr_ & kMcrOut2) && !Loopback() && PendingCause() != kIirNone;
+  bool level = (mcr_ & (kMcrOut2 | kMcrLoop)) == kMcrOut2 && PendingCause() != kIirNone;
   if (level == irqLevel_) return;
   irqLevel_ = level;
   if (wiring_.irqLine) wiring_.irqLine(level);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "pc/io_bus.h"
 #include "pc/line_pacer.h"
 #include "pc/machine_file.h"
+#include "pc/uart_fifo.h"
 
 namespace pc {
 
@@ -89,6 +89,7 @@ class Uart : public IoDevice, public IdleParticipant {
   UartType type_;
   std::unique_ptr<host::LineBinding> line_;
   Wiring wiring_;
+  bool hostPaced_;  // on the host clock a character leaves as soon as it is written
   LinePacer transmitPacer_;
   LinePacer receivePacer_;
 
@@ -101,12 +102,12 @@ class Uart : public IoDevice, public IdleParticipant {
   bool fifoEnabled_ = false;  // FCR bit 0; on a 16550 it only shows in the IIR
   size_t receiveTrigger_ = 1;
 
-  std::deque<Received> receive_;
+  UartFifo<Received, kFifoSize> receive_;
   uint8_t lastReceived_ = 0;
   uint8_t lineErrors_ = 0;  // LSR bits 1-4 until LSR is read
   bool receiveTimeout_ = false;
 
-  std::deque<uint8_t> transmit_;
+  UartFifo<uint8_t, kFifoSize> transmit_;
   std::optional<uint8_t> shiftRegister_;
   bool transmitEmptyInterrupt_ = false;  // THRE latched: cleared by IIR read or THR write
 

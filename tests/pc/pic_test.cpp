@@ -64,7 +64,15 @@ TEST_F(PicTest, SharedLineStaysHighWhileAnySourceIs) {
   pic.SetLevel(com1, true);
   pic.SetLevel(com3, true);
   pic.SetLevel(com1, false);
+  pic.SetLevel(com1, false);  // said twice: still one source low, not two
   EXPECT_EQ(pic.Acknowledge(), 0x0C);
+  io.Out(0x20, 0x20);
+  pic.SetLevel(com3, false);
+  pic.SetLevel(com1, true);
+  EXPECT_EQ(pic.Acknowledge(), 0x0C) << "the line fell with its last source and rose again";
+  io.Out(0x20, 0x20);
+  pic.SetLevel(com3, true);
+  EXPECT_EQ(pic.Acknowledge(), std::nullopt) << "the line was already high";
 }
 
 TEST_F(PicTest, SlaveRequestsNeedTheCascadeOpenAndAnEoiToBothChips) {

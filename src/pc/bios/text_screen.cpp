@@ -47,10 +47,10 @@ void TextScreen::ScrollUp(const Rect& area, int lines, uint8_t attribute) {
   Rect r = Clipped(area);
   int height = r.bottom - r.top + 1;
   if (lines <= 0 || lines > height) lines = height;
+  int width = r.right - r.left + 1;
   for (int row = r.top; row + lines <= r.bottom; ++row) {
-    for (int column = r.left; column <= r.right; ++column) {
-      CellAt(row, column) = CellAt(row + lines, column);
-    }
+    const Cell* from = &CellAt(row + lines, r.left);
+    std::copy(from, from + width, &CellAt(row, r.left));
   }
   Fill(Rect{r.bottom - lines + 1, r.left, r.bottom, r.right}, Cell{' ', attribute});
 }
@@ -59,10 +59,10 @@ void TextScreen::ScrollDown(const Rect& area, int lines, uint8_t attribute) {
   Rect r = Clipped(area);
   int height = r.bottom - r.top + 1;
   if (lines <= 0 || lines > height) lines = height;
+  int width = r.right - r.left + 1;
   for (int row = r.bottom; row - lines >= r.top; --row) {
-    for (int column = r.left; column <= r.right; ++column) {
-      CellAt(row, column) = CellAt(row - lines, column);
-    }
+    const Cell* from = &CellAt(row - lines, r.left);
+    std::copy(from, from + width, &CellAt(row, r.left));
   }
   Fill(Rect{r.top, r.left, r.top + lines - 1, r.right}, Cell{' ', attribute});
 }

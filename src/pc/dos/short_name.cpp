@@ -52,11 +52,19 @@ std::string AliasFor(std::string_view hostName, const std::set<std::string>& tak
   if (dot != std::string_view::npos) {
     extension = CleanPart(rest.substr(dot + 1)).substr(0, kExtensionLength);
   }
-  if (stem.empty()) stem = "_";
+  // Built with push_back, insert and +=, not = "_" and a + b: GCC 12 at -O3
+  // takes those for overlapping copies (-Wrestrict, a false positive) and
+  // fails the build.
+  if (stem.empty()) stem.push_back('_');
   for (unsigned number = 1;; ++number) {
-    std::string tail = "~" + std::to_string(number);
-    std::string alias = stem.substr(0, kStemLength - tail.size()) + tail;
-    if (!extension.empty()) alias += "." + extension;
+    std::string tail = std::to_string(number);
+    tail.insert(tail.begin(), '~');
+    std::string alias = stem.substr(0, kStemLength - tail.size());
+    alias += tail;
+    if (!extension.empty()) {
+      alias += '.';
+      alias += extension;
+    }
     if (!taken.count(alias)) return alias;
   }
 }

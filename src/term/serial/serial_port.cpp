@@ -159,10 +159,7 @@ void SerialPort::PutString(std::string_view text) {
     ReportPortError(kBufferOverflow + kReportOffset);
     return;
   }
-  for (char c : text) {
-    record_->PutByte(static_cast<uint8_t>(c));
-    if (PortStatus() != kNoError) return;
-  }
+  PutEach(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 void SerialPort::PutBlock(const uint8_t* buffer, uint16_t length) {
@@ -171,9 +168,27 @@ void SerialPort::PutBlock(const uint8_t* buffer, uint16_t length) {
     ReportPortError(kInvalidArgument);
     return;
   }
-  for (uint16_t i = 0; i < length; ++i) {
-    record_->PutByte(buffer[i]);
-    if (PortStatus() != kNoError) return;
+  PutEach(buffer, length);
+}
+
+// Interrupts stay off while the bytes go into the ring, so the transmitter
+// finds them queued and the handler sends them from one interrupt, not one
+// interrupt per byte. A full ring lets interrupts in, as each PutByte's own
+// STI would have, before the byte that may not fit is tried.
+void SerialPort::PutEach(const uint8_t* bytes, size_t length) {
+  size_t next = 0;
+  while (next < length) {
+    {
+      pc::InterruptGuard noInterrupts(driver_.machine().cpu());
+      while (next < length && record_->TransmitReady()) {
+        record_->PutByte(bytes[next++]);
+        if (PortStatus() != kNoError) return;
+      }
+    }
+    if (next < length && !record_->TransmitReady()) {
+      record_->PutByte(bytes[next]);  // still full: reported, and the text ends here
+      return;
+    }
   }
 }
 

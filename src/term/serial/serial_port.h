@@ -97,6 +97,8 @@ class SerialPort {
                     bool lengthGiven);
   bool IsTerminator(uint8_t byte, std::string_view terminators) const;
   void ResetStatus() { driver_.SetPortStatus(kNoError); }
+  // PutByte for each byte until an error, the run of them under one CLI.
+  void PutEach(const uint8_t* bytes, size_t length);
 
   SerialDriver& driver_;
   std::shared_ptr<PortRecord> record_;

@@ -99,7 +99,9 @@ TEST_F(Find, PatternsAndPlainNames) {
 TEST_F(Find, DeletingEachFileFoundDoesNotDisturbTheSearch) {
   std::set<std::string> made;
   for (int i = 0; i < 10; ++i) {
-    std::string name = "F" + std::to_string(i) + ".DAT";
+    std::string name(1, 'F');
+    name += std::to_string(i);
+    name += ".DAT";
     drive.Write("work/" + name, "x");
     made.insert(name);
   }
