@@ -120,6 +120,17 @@ size_t AppendHex4(char* buffer, size_t size, uint32_t value) {
   return size;
 }
 
+bool WriteAll(int descriptor, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t written = write(descriptor, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
 void OnFatalSignal(int signal, siginfo_t* info, void* context) {
   if (gHandling != 0) _exit(255);
   gHandling = 1;
@@ -185,29 +196,13 @@ void FatalSignalGuard::SetReporter(FatalSignalReporter reporter) {
 bool SignalSafeAppend(const char* hostPath, const char* data, size_t size) {
   int descriptor = open(hostPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   if (descriptor < 0) return false;
-  bool complete = true;
-  while (size > 0) {
-    ssize_t written = write(descriptor, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      complete = false;
-      break;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
+  bool complete = WriteAll(descriptor, data, size);
   close(descriptor);
   return complete;
 }
 
 void SignalSafeWriteConsole(const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t written = write(STDERR_FILENO, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
+  WriteAll(STDERR_FILENO, data, size);
 }
 
 void SignalSafeWriteRuntimeMessage(const RuntimeError& error) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "pc/ending_signals.h"
 #include "pc/program_end.h"
 
 namespace pc {
@@ -66,6 +67,9 @@ Machine::Machine(MachineSetup setup)
       commandTail_(BuildCommandTail(setup.arguments)) {
   programPath_ = config_.programPath.empty() ? DefaultProgramPath(*files_, setup.executablePath)
                                              : config_.programPath;
+  // Before the console and the lines change host state, so that a kill at
+  // any moment finds every cleanup they register.
+  if (!clock_->IsVirtual()) endingSignals_ = std::make_unique<EndingSignalGuard>(*this);
   StartConsole();
   BuildSerialLine();
 }

@@ -24,6 +24,8 @@
 
 namespace pc {
 
+class EndingSignalGuard;
+
 // A runtime error as the runtime library records it before the exit procedures run.
 struct RuntimeError {
   uint16_t number = 0;
@@ -76,7 +78,6 @@ class Machine {
   // port write, when interrupts are enabled again, and from Idle.
   void DeliverInterrupts();
 
-
   // DOS services that are not about files.
   const std::string& commandTail() const { return commandTail_; }
   const std::string& programPath() const { return programPath_; }  // DOS path of the program file
@@ -101,6 +102,8 @@ class Machine {
 
   // Host state that must be put back even when the process dies of a signal
   // (terminal modes, modem lines). The functions must be async-signal-safe.
+  // A machine on the host clock runs them when a kill or hang-up ends the
+  // process; the fatal-signal guard runs them for a crash.
   using EmergencyCleanup = void (*)(void* context);
   void AddEmergencyCleanup(EmergencyCleanup cleanup, void* context);
   void RemoveEmergencyCleanup(void* context);
@@ -153,6 +156,8 @@ class Machine {
   };
   static constexpr int kMaxCleanups = 16;
   CleanupSlot cleanups_[kMaxCleanups];
+  // Last: its handlers are gone before the host state they put back is.
+  std::unique_ptr<EndingSignalGuard> endingSignals_;
 };
 
 // argv joined with blanks; an argument that holds a blank is quoted again.

@@ -6,35 +6,23 @@ namespace pc {
 
 // Port access on either chip can change what the slave asks of the master
 // (a mask opened, an EOI), so the cascade line is looked at after each one.
-class Pic::SlavePort : public IoDevice {
+class Pic::ChipPort : public IoDevice {
  public:
-  explicit SlavePort(Pic& pic) : pic_(pic) {}
-  uint8_t ReadPort(uint16_t offset) override { return pic_.slave_.ReadPort(offset); }
+  ChipPort(Pic& pic, PicChip& chip) : pic_(pic), chip_(chip) {}
+  uint8_t ReadPort(uint16_t offset) override { return chip_.ReadPort(offset); }
   void WritePort(uint16_t offset, uint8_t value) override {
-    pic_.slave_.WritePort(offset, value);
+    chip_.WritePort(offset, value);
     pic_.UpdateCascade();
   }
 
  private:
   Pic& pic_;
-};
-
-class Pic::MasterPort : public IoDevice {
- public:
-  explicit MasterPort(Pic& pic) : pic_(pic) {}
-  uint8_t ReadPort(uint16_t offset) override { return pic_.master_.ReadPort(offset); }
-  void WritePort(uint16_t offset, uint8_t value) override {
-    pic_.master_.WritePort(offset, value);
-    pic_.UpdateCascade();
-  }
-
- private:
-  Pic& pic_;
+  PicChip& chip_;
 };
 
 Pic::Pic() {
-  ports_.push_back(std::make_unique<MasterPort>(*this));
-  ports_.push_back(std::make_unique<SlavePort>(*this));
+  ports_.push_back(std::make_unique<ChipPort>(*this, master_));
+  ports_.push_back(std::make_unique<ChipPort>(*this, slave_));
 }
 
 void Pic::AttachTo(IoBus& io) {

@@ -40,8 +40,7 @@ class Pic {
 
  private:
   // The slave's output on the master's input 2 follows what the slave holds.
-  class SlavePort;
-  class MasterPort;
+  class ChipPort;
   void SetIrqLevel(int irq, bool high);
   void UpdateCascade();
 

@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "sim_machine.h"
+
 namespace sim {
 
 struct ScriptedCaller::State {
@@ -16,7 +18,7 @@ struct ScriptedCaller::State {
   };
   struct Timed {
     uint64_t due = 0;
-    std::function<void()> action;
+    std::function<void(State&)> action;
   };
 
   pc::host::ModemInputs inputs{true, true, false, true};
@@ -52,10 +54,13 @@ struct ScriptedCaller::State {
         ++i;
         continue;
       }
-      std::function<void()> action = std::move(timed[i].action);
+      std::function<void(State&)> action = std::move(timed[i].action);
       timed.erase(timed.begin() + static_cast<std::ptrdiff_t>(i));
-      action();
+      action(*this);
     }
+  }
+  void After(double seconds, std::function<void(State&)> action) {
+    timed.push_back({now + TicksIn(seconds), std::move(action)});
   }
   void ApplyRules() {
     for (size_t i = 0; i < rules.size(); ++i) {
@@ -125,13 +130,9 @@ void ScriptedCaller::Send(const std::string& bytes, uint8_t errors) {
 }
 
 void ScriptedCaller::SendAfter(double seconds, std::string bytes) {
-  uint64_t due = state_->now + static_cast<uint64_t>(seconds * pc::kTicksPerDay / 86400.0 + 0.5);
-  std::weak_ptr<State> weak = state_;
-  state_->timed.push_back({due, [weak, bytes = std::move(bytes)] {
-                             if (auto state = weak.lock(); state && state->inputs.dcd) {
-                               state->Queue(bytes, 0);
-                             }
-                           }});
+  state_->After(seconds, [bytes = std::move(bytes)](State& state) {
+    if (state.inputs.dcd) state.Queue(bytes, 0);
+  });
 }
 
 void ScriptedCaller::SendBreak() {
@@ -143,11 +144,7 @@ void ScriptedCaller::HangUp() {
 }
 
 void ScriptedCaller::HangUpAfter(double seconds) {
-  uint64_t due = state_->now + static_cast<uint64_t>(seconds * pc::kTicksPerDay / 86400.0 + 0.5);
-  std::weak_ptr<State> weak = state_;
-  state_->timed.push_back({due, [weak] {
-                             if (auto state = weak.lock()) state->LoseCarrier();
-                           }});
+  state_->After(seconds, [](State& state) { state.LoseCarrier(); });
 }
 
 void ScriptedCaller::SetCarrier(bool on) {

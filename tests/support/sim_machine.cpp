@@ -51,8 +51,7 @@ SimMachine::SimMachine(SimOptions options) {
 SimMachine::~SimMachine() = default;
 
 void SimMachine::RunFor(double seconds) {
-  uint64_t ticks = static_cast<uint64_t>(seconds * pc::kTicksPerDay / 86400.0 + 0.5);
-  for (uint64_t i = 0; i < ticks; ++i) machine_->Idle();
+  for (uint64_t i = 0, ticks = TicksIn(seconds); i < ticks; ++i) machine_->Idle();
 }
 
 }  // namespace sim

@@ -25,6 +25,11 @@ class TempDirectory {
   std::filesystem::path path_;
 };
 
+// Whole timer ticks in the given time, rounded to the nearest.
+inline uint64_t TicksIn(double seconds) {
+  return static_cast<uint64_t>(seconds * pc::kTicksPerDay / 86400.0 + 0.5);
+}
+
 struct SimOptions {
   pc::DosDate date{20, 12, 2026, 0};
   pc::DosTime time{12, 0, 0, 0};

@@ -1,10 +1,9 @@
 #include "pc/host/terminal_mode.h"
 
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <iterator>
+#include <csignal>
 
 namespace pc::host {
 namespace {
@@ -21,14 +20,6 @@ struct SavedTerminal {
 
 SavedTerminal savedTerminal;
 
-// Signals that end the program without a crash (the terminal closing, a kill,
-// keys of a terminal that still sends signals). They find no handler of the
-// program's own, so without one here the shell would get a raw terminal back.
-constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-volatile sig_atomic_t endingHandlerInstalled[std::size(kEndingSignals)] = {};
-
-void OnEndingSignal(int signal);
-
 void PutBack(SavedTerminal& saved) {
   if (!saved.active) return;
   saved.active = 0;
@@ -36,41 +27,6 @@ void PutBack(SavedTerminal& saved) {
   if (saved.outputFd >= 0) {
     ssize_t ignored = write(saved.outputFd, kResetSequence, sizeof kResetSequence - 1);
     (void)ignored;
-  }
-}
-
-// Puts the terminal back, then lets the signal end the program as it would
-// have: the handler was installed over the default action and reset to it on
-// entry, so the signal raised again takes its default course on return.
-void OnEndingSignal(int signal) {
-  PutBack(savedTerminal);
-  raise(signal);
-}
-
-void InstallEndingHandlers() {
-  struct sigaction action {};
-  action.sa_handler = OnEndingSignal;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
-  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    struct sigaction current {};
-    sigaction(kEndingSignals[i], nullptr, &current);
-    // An ignored signal, or one the program handles itself, is left as it is.
-    bool isDefault = (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
-    if (!isDefault) continue;
-    endingHandlerInstalled[i] = sigaction(kEndingSignals[i], &action, nullptr) == 0;
-  }
-}
-
-void RemoveEndingHandlers() {
-  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    if (!endingHandlerInstalled[i]) continue;
-    endingHandlerInstalled[i] = 0;
-    struct sigaction current {};
-    sigaction(kEndingSignals[i], nullptr, &current);
-    if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == OnEndingSignal) {
-      signal(kEndingSignals[i], SIG_DFL);
-    }
   }
 }
 
@@ -102,14 +58,12 @@ bool TerminalMode::Enter(int inputFd, int outputFd) {
     return false;
   }
   active_ = true;
-  InstallEndingHandlers();
   return true;
 }
 
 void TerminalMode::Restore() {
   if (!active_) return;
   active_ = false;
-  RemoveEndingHandlers();
   PutBack(savedTerminal);
 }
 

@@ -4,8 +4,8 @@ namespace pc::host {
 
 // The host terminal in raw mode while the door runs: no echo, no line
 // editing, no signals from keys, bytes as they come. Put back as it was on
-// Restore, on destruction, when a signal such as SIGTERM or SIGHUP ends the
-// program, and (for a crash) by EmergencyRestore.
+// Restore, on destruction, and by EmergencyRestore when a signal ends the
+// program (the machine runs it among its emergency cleanups).
 class TerminalMode {
  public:
   TerminalMode() = default;

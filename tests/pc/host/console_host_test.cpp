@@ -1,8 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -149,36 +147,6 @@ TEST_F(TerminalModeTest, EmergencyRestorePutsTheTerminalBackOnce) {
   EXPECT_NE(FromTerminal().find("\x1b[?25h"), std::string::npos);
   mode.Restore();
   EXPECT_EQ(FromTerminal(), "") << "already put back: nothing written twice";
-}
-
-TEST_F(TerminalModeTest, ASignalThatEndsTheProgramPutsTheTerminalBackFirst) {
-  for (int ending : {SIGTERM, SIGHUP, SIGINT}) {
-    SCOPED_TRACE(strsignal(ending));
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      TerminalMode mode;
-      if (!mode.Enter(slave_, slave_)) _exit(3);
-      kill(getpid(), ending);
-      _exit(4);  // not reached: the signal still ends the program
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), ending);
-    EXPECT_TRUE(SameAsOriginal());
-    EXPECT_NE(FromTerminal().find("\x1b[0m\x1b[?25h"), std::string::npos);
-  }
-}
-
-TEST_F(TerminalModeTest, RestoreGivesTheSignalsTheirDefaultActionBack) {
-  {
-    TerminalMode mode;
-    ASSERT_TRUE(mode.Enter(slave_, slave_));
-  }
-  struct sigaction now {};
-  sigaction(SIGTERM, nullptr, &now);
-  EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 TEST_F(TerminalModeTest, NoTerminalNoRawMode) {
