@@ -43,6 +43,8 @@ class Door final : public term::DoorControl {
 
   // --- the time guard ---
   bool TimeIsUp() override;
+  // The caller's line is open and still carries the caller.
+  bool CarrierPresent();
   // The serial driver's wait hook: true ends the wait.
   bool IdleCheck();
   void InactivityWarning(int secondsLeft);
@@ -62,7 +64,6 @@ class Door final : public term::DoorControl {
   void SetStartValues();
   void ReadBbsRecords();
   void OpenCallerLine();
-  bool CarrierPresent();
   void ClosePort();
   uint8_t WaitOneSecondForKey();
   void LogLine(std::string_view marker, std::string_view text);

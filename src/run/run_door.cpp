@@ -17,12 +17,7 @@ namespace {
 // serial driver has given the UARTs back before the door is taken down.
 struct RunObjects {
   std::unique_ptr<serial::SerialDriver> driver;
-  std::unique_ptr<Door> door;
-
-  ~RunObjects() {
-    door.reset();  // its port before the driver under it
-    driver.reset();
-  }
+  std::unique_ptr<Door> door;  // after the driver, so its port goes first
 };
 
 void LoadAreas(Door& door) {
@@ -31,7 +26,7 @@ void LoadAreas(Door& door) {
   load.bbsDirectory = s.callerRecord.bbsDirectory;
   load.securityLevel = s.callerRecord.securityLevel;
   load.localMode = door.terminal().LocalMode;
-  load.carrierDetect = [&s] { return s.port && s.port->CarrierDetect(); };
+  load.carrierDetect = [&door] { return door.CarrierPresent(); };
   load.dupeCheck = s.doorConfig.DupeCheck;
   load.doorDirectory = s.DoorDirectory;
   bbs::AbortRequest abort = bbs::LoadFileAreas(s.sharedAccess, load, *s.heap, *s.fileAreas);

@@ -22,6 +22,14 @@ constexpr WarningText kWarnings[] = {
     {30, "30", " more seconds to enter a keystroke!"},
 };
 
+// The warning given with secondsLeft of inactivity time left, or null.
+const WarningText* WarningAt(int secondsLeft) {
+  for (const WarningText& warning : kWarnings) {
+    if (warning.secondsLeft == secondsLeft) return &warning;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 uint32_t Door::Now() const {
@@ -51,10 +59,7 @@ void Door::TakeTime() {
 }
 
 void Door::InactivityWarning(int secondsLeft) {
-  const WarningText* warning = nullptr;
-  for (const WarningText& candidate : kWarnings) {
-    if (candidate.secondsLeft == secondsLeft) warning = &candidate;
-  }
+  const WarningText* warning = WarningAt(secondsLeft);
   if (warning == nullptr) return;
   term::Terminal& caller = terminal();
   std::string message =
@@ -122,7 +127,7 @@ bool Door::IdleCheck() {
   // here while the same warning point still stands.
   if (!warning_) {
     int32_t left = caller.InactivityTimer.RemainingSeconds(Now());
-    if (left == 120 || left == 60 || left == 30) {
+    if (WarningAt(left) != nullptr) {
       warning_ = true;
       InactivityWarning(left);
       warning_ = false;

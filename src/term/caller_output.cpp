@@ -30,7 +30,7 @@ std::string WithLineEnd(std::string_view text) {
 void Terminal::SendText(std::string_view text) {
   text = text.substr(0, kMaxText);
   ShowLocally(text);
-  if (!LocalMode && port_ != nullptr) SendToCaller(text);
+  if (Remote()) SendToCaller(text);
 }
 
 void Terminal::SendLine(std::string_view text) {
@@ -42,9 +42,9 @@ void Terminal::ClearScreen() {
   pc::bios::TextScreen& text = local.textScreen();
   text.Fill(pc::bios::Rect{}, pc::bios::Cell{' ', text.attribute()});
   local.GoTo(1, 1);
-  if (LocalMode || port_ == nullptr) return;
+  if (!Remote()) return;
   port_->SendByteTimed(kFormFeed, kWriteTicks);
-  if (port_->PortStatus() == serial::kTimeOut + serial::kReportOffset) {
+  if (port_->Reported(serial::kTimeOut)) {
     WriteLocalLine("Timed out clearing remote screen.");
   }
 }

@@ -18,13 +18,6 @@ constexpr uint8_t kKeyboardInactivity = 7;  // the abort reason
 constexpr uint16_t kPauseStepMs = 100;
 constexpr uint16_t kTimeoutPauseMs = 1500;
 
-bool TimedOut(serial::SerialPort& port) {
-  return port.PortStatus() == serial::kTimeOut + serial::kReportOffset;
-}
-bool WaitStopped(serial::SerialPort& port) {
-  return port.PortStatus() == serial::kWaitStopped + serial::kReportOffset;
-}
-
 }  // namespace
 
 bool Terminal::LocalKeyWaiting() {
@@ -60,7 +53,7 @@ uint8_t Terminal::ReadCallerKey() {
     ReadCallerByte();
     // A key the SysOp typed at the console during this wait is taken as it is:
     // it is no scan code.
-    if (WaitStopped(*port_)) return sharedKey;
+    if (port_->Reported(serial::kWaitStopped)) return sharedKey;
     if (const std::optional<uint8_t> folded = FoldScanCode(sharedKey)) {
       sharedKey = *folded;
       return sharedKey;
@@ -70,7 +63,7 @@ uint8_t Terminal::ReadCallerKey() {
 
 void Terminal::ReadCallerByte() {
   const std::optional<uint8_t> byte = port_->ReadByteTimed(kReadTicks);
-  if (TimedOut(*port_)) {
+  if (port_->Reported(serial::kTimeOut)) {
     SendText(std::string(1, static_cast<char>(kKeyBell)));
     SendLine("Keyboard timeout limit exceeded!");
     PauseMs(kTimeoutPauseMs);
@@ -84,14 +77,14 @@ uint8_t Terminal::ReadCommandKey(std::string_view accepted) {
   RestartInactivityTimer();
   for (;;) {
     sharedKey = 0;
-    if (LocalMode || port_ == nullptr) {
+    if (!Remote()) {
       ReadLocalKey();
     } else {
       const std::optional<uint8_t> byte = port_->ReadByteTimed(kReadTicks);
       if (port_->PortStatus() == serial::kNoError && byte) {
         sharedKey = *byte;
         RestartInactivityTimer();
-      } else if (TimedOut(*port_)) {
+      } else if (port_->Reported(serial::kTimeOut)) {
         door_.AbortDoor(kKeyboardInactivity);
       }
     }
@@ -106,7 +99,7 @@ std::string Terminal::ReadLine(int maxLength, bool upperCase) {
   LineEditor editor(maxLength);
   while (!editor.finished()) {
     sharedKey = 0;
-    uint8_t key = (LocalMode || port_ == nullptr) ? ReadLocalKey() : ReadCallerKey();
+    uint8_t key = Remote() ? ReadCallerKey() : ReadLocalKey();
     if (upperCase) key = UpperKey(key);
     RestartInactivityTimer();
     const std::string echo = editor.Apply(key);
@@ -116,14 +109,10 @@ std::string Terminal::ReadLine(int maxLength, bool upperCase) {
 }
 
 void Terminal::PauseMs(uint16_t milliseconds) {
-  WaitForLocalKey(milliseconds);
+  WaitLocalKey(milliseconds);
 }
 
 uint8_t Terminal::WaitLocalKey(uint16_t milliseconds) {
-  return WaitForLocalKey(milliseconds);
-}
-
-uint8_t Terminal::WaitForLocalKey(uint16_t milliseconds) {
   for (int step = 1; step < milliseconds / kPauseStepMs; ++step) {
     machine_.Delay(kPauseStepMs);
     // A key the door does not know is dropped and the wait goes on.

@@ -8,12 +8,23 @@ namespace {
 // ANSI colour digit.
 constexpr char kAnsiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
+enum PcColor : uint8_t { kBlack, kBlue, kGreen, kCyan, kRed, kMagenta, kBrown, kWhite };
+constexpr uint8_t kBright = 8;
+constexpr uint8_t kBlink = 16;
+
+// Built once on first use: the door sends these on every menu line.
+template <uint8_t foreground, uint8_t background = kBlack>
+const std::string& Fixed() {
+  static const std::string sequence = ColorSequence(foreground, background);
+  return sequence;
+}
+
 }  // namespace
 
 std::string ColorSequence(uint8_t foreground, uint8_t background) {
   std::string sequence = "\x1b[0;";
-  if (foreground & 8) sequence += "1;";
-  if (foreground & 16) sequence += "5;";
+  if (foreground & kBright) sequence += "1;";
+  if (foreground & kBlink) sequence += "5;";
   sequence += '3';
   sequence += kAnsiDigit[foreground % 8];
   sequence += ";4";
@@ -23,113 +34,70 @@ std::string ColorSequence(uint8_t foreground, uint8_t background) {
 }
 
 const std::string& Green() {
-  static const std::string sequence = ColorSequence(2, 0);
-  return sequence;
+  return Fixed<kGreen>();
 }
-
 const std::string& Cyan() {
-  static const std::string sequence = ColorSequence(3, 0);
-  return sequence;
+  return Fixed<kCyan>();
 }
-
 const std::string& BlinkingRed() {
-  static const std::string sequence = ColorSequence(20, 0);
-  return sequence;
+  return Fixed<kRed | kBlink>();
 }
-
 const std::string& Magenta() {
-  static const std::string sequence = ColorSequence(5, 0);
-  return sequence;
+  return Fixed<kMagenta>();
 }
-
 const std::string& Brown() {
-  static const std::string sequence = ColorSequence(6, 0);
-  return sequence;
+  return Fixed<kBrown>();
 }
-
 const std::string& LightBlue() {
-  static const std::string sequence = ColorSequence(9, 0);
-  return sequence;
+  return Fixed<kBlue | kBright>();
 }
-
 const std::string& LightGreen() {
-  static const std::string sequence = ColorSequence(10, 0);
-  return sequence;
+  return Fixed<kGreen | kBright>();
 }
-
 const std::string& BlinkingLightGreen() {
-  static const std::string sequence = ColorSequence(26, 0);
-  return sequence;
+  return Fixed<kGreen | kBright | kBlink>();
 }
-
 const std::string& LightCyan() {
-  static const std::string sequence = ColorSequence(11, 0);
-  return sequence;
+  return Fixed<kCyan | kBright>();
 }
-
 const std::string& LightRed() {
-  static const std::string sequence = ColorSequence(12, 0);
-  return sequence;
+  return Fixed<kRed | kBright>();
 }
-
 const std::string& BlinkingLightRed() {
-  static const std::string sequence = ColorSequence(28, 0);
-  return sequence;
+  return Fixed<kRed | kBright | kBlink>();
 }
-
 const std::string& LightMagenta() {
-  static const std::string sequence = ColorSequence(13, 0);
-  return sequence;
+  return Fixed<kMagenta | kBright>();
 }
-
 const std::string& BlinkingLightMagenta() {
-  static const std::string sequence = ColorSequence(29, 0);
-  return sequence;
+  return Fixed<kMagenta | kBright | kBlink>();
 }
-
 const std::string& Yellow() {
-  static const std::string sequence = ColorSequence(14, 0);
-  return sequence;
+  return Fixed<kBrown | kBright>();
 }
-
 const std::string& BlinkingYellow() {
-  static const std::string sequence = ColorSequence(30, 0);
-  return sequence;
+  return Fixed<kBrown | kBright | kBlink>();
 }
-
 const std::string& BrightWhite() {
-  static const std::string sequence = ColorSequence(15, 0);
-  return sequence;
+  return Fixed<kWhite | kBright>();
 }
-
 const std::string& BlinkingBrightWhite() {
-  static const std::string sequence = ColorSequence(31, 0);
-  return sequence;
+  return Fixed<kWhite | kBright | kBlink>();
 }
-
 const std::string& LightGreenOnBlue() {
-  static const std::string sequence = ColorSequence(10, 1);
-  return sequence;
+  return Fixed<kGreen | kBright, kBlue>();
 }
-
 const std::string& BlinkingLightGreenOnBlue() {
-  static const std::string sequence = ColorSequence(26, 1);
-  return sequence;
+  return Fixed<kGreen | kBright | kBlink, kBlue>();
 }
-
 const std::string& LightCyanOnBlue() {
-  static const std::string sequence = ColorSequence(11, 1);
-  return sequence;
+  return Fixed<kCyan | kBright, kBlue>();
 }
-
 const std::string& YellowOnBlue() {
-  static const std::string sequence = ColorSequence(14, 1);
-  return sequence;
+  return Fixed<kBrown | kBright, kBlue>();
 }
-
 const std::string& BrightWhiteOnBlue() {
-  static const std::string sequence = ColorSequence(15, 1);
-  return sequence;
+  return Fixed<kWhite | kBright, kBlue>();
 }
 
 const std::string& ResetColor() {

@@ -71,21 +71,23 @@ class Terminal {
   uint8_t ReadCommandKey(std::string_view accepted);
   // The line editor: at most maxLength (1-255) characters.
   std::string ReadLine(int maxLength, bool upperCase);
-  // Waits in 100 ms steps; a local key ends the wait (PauseMs throws it away).
+  // Waits in 100 ms steps; a local key ends the wait. WaitLocalKey returns the
+  // key, or 0 when none came; PauseMs throws it away.
   void PauseMs(uint16_t milliseconds);
   uint8_t WaitLocalKey(uint16_t milliseconds);
 
   void RestartInactivityTimer();
 
  private:
+  // Text goes down the line, and keys come from it, only in a remote run with
+  // the port open.
+  bool Remote() const { return !LocalMode && port_ != nullptr; }
   void ShowLocally(std::string_view text);
   void InterpretLocally(std::string_view text);
   void SendToCaller(std::string_view text);
   // One byte from the line into sharedKey; a time-out ends the door. When the
   // wait hook ended the wait, sharedKey keeps what IdleCheck left there.
   void ReadCallerByte();
-  // Runs the 100 ms steps of PauseMs and WaitLocalKey: the local key, or 0.
-  uint8_t WaitForLocalKey(uint16_t milliseconds);
   uint8_t UpperKey(uint8_t key) const;
   uint32_t Now() const;
 

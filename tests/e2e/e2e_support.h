@@ -264,24 +264,42 @@ class CallerLine {
   bool closed_ = false;
 };
 
-// A real terminal of 80x25 in tmux, running one shell command.
+// Row 1.. of a captured screen, or "" below its last line.
+inline std::string Row(const std::string& screen, int row) {
+  std::istringstream lines(screen);
+  std::string line;
+  for (int i = 1; i <= row; ++i) {
+    if (!std::getline(lines, line)) return "";
+  }
+  return line;
+}
+
+// A real terminal, 80 columns wide, in tmux, running one shell command. The
+// pane has a tmux server of its own, without the user's configuration, so
+// neither a running tmux nor a .tmux.conf changes what the pane shows.
 class TmuxPane {
  public:
+  // Generous: on a loaded machine the first frame can be slow to come.
+  static constexpr double kPatienceSeconds = 30;
+
   explicit TmuxPane(const std::string& command, int rows = 25)
-      : name_("tandrel-e2e-" + std::to_string(getpid()) + "-" +
+      : tmux_("tmux -f /dev/null -L tandrel-e2e-" + std::to_string(getpid()) + "-" +
               std::to_string(Clock::now().time_since_epoch().count())) {
-    Shell("tmux new-session -d -s " + name_ + " -x 80 -y " + std::to_string(rows) + " " +
+    Shell(tmux_ + " new-session -d -s door -x 80 -y " + std::to_string(rows) + " " +
           ShellQuoted(command));
   }
-  ~TmuxPane() { Shell("tmux kill-session -t " + name_ + " 2>/dev/null"); }
+  ~TmuxPane() { Shell(tmux_ + " kill-server 2>/dev/null"); }
   TmuxPane(const TmuxPane&) = delete;
   TmuxPane& operator=(const TmuxPane&) = delete;
 
-  const std::string& name() const { return name_; }
-  std::string Capture() { return Shell("tmux capture-pane -p -t " + name_ + " 2>/dev/null"); }
-  void Keys(const std::string& keys) { Shell("tmux send-keys -t " + name_ + " " + keys); }
+  std::string Capture() { return Shell(tmux_ + " capture-pane -p -t door 2>/dev/null"); }
+  // The screen with its colours as escape sequences.
+  std::string CaptureWithColours() {
+    return Shell(tmux_ + " capture-pane -e -p -t door 2>/dev/null");
+  }
+  void Keys(const std::string& keys) { Shell(tmux_ + " send-keys -t door " + keys); }
 
-  bool WaitFor(const std::string& text, double seconds = 20) {
+  bool WaitFor(const std::string& text, double seconds = kPatienceSeconds) {
     auto deadline = DeadlineIn(seconds);
     while (Clock::now() < deadline) {
       if (Capture().find(text) != std::string::npos) return true;
@@ -291,7 +309,7 @@ class TmuxPane {
   }
 
  private:
-  std::string name_;
+  std::string tmux_;
 };
 
 // A sample BBS whose COM1 is `binding`, and the real door started on it for

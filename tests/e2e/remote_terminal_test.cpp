@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "e2e_support.h"
@@ -17,13 +16,7 @@ namespace {
 const std::filesystem::path kCallerTool =
     std::filesystem::path(TANDREL_BINARY).parent_path() / "tools" / "caller" / "caller";
 
-std::string Row(const std::string& screen, int row) {
-  std::istringstream lines(screen);
-  std::string line;
-  for (int i = 1; i <= row && std::getline(lines, line); ++i) {
-  }
-  return line;
-}
+using e2e::Row;
 
 bool WaitForPath(const std::filesystem::path& path, double seconds) {
   auto deadline = e2e::DeadlineIn(seconds);
@@ -62,7 +55,7 @@ TEST(RemoteTerminal, MinicomOnThePtySeesTheColouredMenuAndQuits) {
   ASSERT_TRUE(pane.WaitFor("Enter Command [ D U S V Q ] >>")) << pane.Capture();
   ExpectMenuOnScreen(pane.Capture());
   // The banner's colour made it through the terminal: its background is blue.
-  std::string coloured = e2e::Shell("tmux capture-pane -e -p -t " + pane.name());
+  std::string coloured = pane.CaptureWithColours();
   EXPECT_TRUE(std::regex_search(Row(coloured, 1), std::regex("[\\[;]44[;m]"))) << coloured;
 
   pane.Keys("Enter");
@@ -83,8 +76,9 @@ struct CallerToolCase {
 };
 
 // Keeps the test names stable: the case is named, not dumped as bytes.
-void PrintTo(const CallerToolCase& c, std::ostream* out) { *out << c.name; }
-
+void PrintTo(const CallerToolCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class RemoteCallerTool : public testing::TestWithParam<CallerToolCase> {};
 

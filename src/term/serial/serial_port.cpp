@@ -216,23 +216,30 @@ void SerialPort::FlushOutput() {
   record_->FlushOutput();
 }
 
-uint16_t SerialPort::WaitUntil(const std::function<bool()>& condition, uint32_t ticks) {
+bool SerialPort::WaitUntil(const std::function<bool()>& condition, uint32_t ticks) {
+  // Most calls find the byte or the room already there: no clock read for them.
+  if (condition()) return true;
   pc::Machine& machine = driver_.machine();
   format::CountdownTimer countdown;
   uint32_t length = std::min<uint32_t>(ticks, format::CountdownTimer::kTicksPerDay);
   countdown.StartTicks(machine.clock().Ticks(), static_cast<int32_t>(length));
   while (!condition()) {
-    if (countdown.Expired(machine.clock().Ticks())) return kTimeOut;
-    if (WaitHook()) return kWaitStopped;
+    if (countdown.Expired(machine.clock().Ticks())) {
+      ReportPortError(kTimeOut + kReportOffset);
+      return false;
+    }
+    if (WaitHook()) {
+      ReportPortError(kWaitStopped + kReportOffset);
+      return false;
+    }
     machine.Idle();
   }
-  return kNoError;
+  return true;
 }
 
 void SerialPort::DrainOutput(uint32_t ticks) {
   ResetStatus();
-  uint16_t code = WaitUntil([this] { return OutputUsed() == 0; }, ticks);
-  if (code != kNoError) ReportPortError(code + kReportOffset);
+  WaitUntil([this] { return OutputUsed() == 0; }, ticks);
 }
 
 void SerialPort::EnableSoftwareFlow(uint16_t full, uint16_t resume) {
@@ -297,36 +304,19 @@ bool SerialPort::CarrierDetect() {
 
 std::optional<uint8_t> SerialPort::ReadByteTimed(uint32_t ticks) {
   ResetStatus();
-  if (ByteReady()) return GetByte();
-  uint16_t code = WaitUntil([this] { return ByteReady(); }, ticks);
-  if (code != kNoError) {
-    ReportPortError(code + kReportOffset);
-    return std::nullopt;
-  }
+  if (!WaitUntil([this] { return ByteReady(); }, ticks)) return std::nullopt;
   return GetByte();
 }
 
 void SerialPort::SendByteTimed(uint8_t byte, uint32_t ticks) {
   ResetStatus();
-  if (TransmitReady()) {
-    PutByte(byte);
-    return;
-  }
-  uint16_t code = WaitUntil([this] { return TransmitReady(); }, ticks);
-  if (code != kNoError) {
-    ReportPortError(code + kReportOffset);
-    return;
-  }
-  PutByte(byte);
+  if (WaitUntil([this] { return TransmitReady(); }, ticks)) PutByte(byte);
 }
 
 void SerialPort::SendStringTimed(std::string_view text, uint32_t ticks) {
   ResetStatus();
-  uint16_t code = WaitUntil([this, &text] { return OutputFree() >= text.size(); }, ticks);
-  if (code != kNoError) {
-    ReportPortError(code % kReportOffset + kReportOffset);
-    if ((record_->options & kOptionWriteAnyway) == 0) return;
-  }
+  bool roomMade = WaitUntil([this, &text] { return OutputFree() >= text.size(); }, ticks);
+  if (!roomMade && (record_->options & kOptionWriteAnyway) == 0) return;
   PutString(text);
 }
 

@@ -87,12 +87,15 @@ class SerialPort {
   bool TransmitterEmpty();
 
   uint16_t PortStatus() const { return driver_.PortStatus(); }
+  // Whether the last operation reported `code` (a base code, without kReportOffset).
+  bool Reported(uint16_t code) const { return PortStatus() == code + kReportOffset; }
   uint8_t portIndex() const { return portIndex_; }
   PortRecord& record() { return *record_; }
 
  private:
-  // Loops until the condition holds: 0, or kTimeOut, or kWaitStopped.
-  uint16_t WaitUntil(const std::function<bool()>& condition, uint32_t ticks);
+  // Idles until the condition holds. False when the time ran out or the wait
+  // hook stopped the wait, with kTimeOut or kWaitStopped reported.
+  bool WaitUntil(const std::function<bool()>& condition, uint32_t ticks);
   uint16_t ReadInto(uint8_t* buffer, uint16_t maximum, std::string_view terminators,
                     bool lengthGiven);
   bool IsTerminator(uint8_t byte, std::string_view terminators) const;
