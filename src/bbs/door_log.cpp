@@ -1,7 +1,6 @@
 #include "bbs/door_log.h"
 
-#include <span>
-
+#include "bbs/whole_write.h"
 #include "format/date_picture.h"
 #include "format/day_number.h"
 #include "format/path_text.h"
@@ -39,16 +38,7 @@ uint16_t AppendToSharedFile(pc::dos::FileSystem& files, std::string_view path,
   // text lands whole after whatever other nodes have appended meanwhile.
   pc::dos::Handle handle = opened.value;
   auto end = files.Seek(handle, 0, pc::dos::kFromEnd);
-  uint16_t result = end.error;
-  if (end.ok()) {
-    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    auto written = files.Write(handle, bytes);
-    if (!written.ok()) {
-      result = written.error;
-    } else if (written.value != bytes.size()) {
-      result = pc::dos::kDiskFull;
-    }
-  }
+  uint16_t result = end.ok() ? WriteWhole(files, handle, text) : end.error;
   uint16_t closed = files.Close(handle);
   return result != pc::dos::kOk ? result : closed;
 }

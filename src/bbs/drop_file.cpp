@@ -35,7 +35,19 @@ std::string DirectoryWithSlash(std::string_view directory) {
   return path;
 }
 
-// Reads up to `maxLines` lines; a read error gives its DOS code in `error`.
+// The first of the drop-file names present in `base`, in the order of the table.
+const DropFileName* FindDropFile(pc::dos::FileSystem& files, const std::string& base) {
+  for (const DropFileName& candidate : kDropFileNames) {
+    pc::dos::FindData found;
+    if (files.FindFirst(base + std::string(candidate.name), kAnyAttribute, found) == pc::dos::kOk) {
+      return &candidate;
+    }
+  }
+  return nullptr;
+}
+
+// Reads up to `maxLines` lines into `lines`, keeping those read before a
+// failure; returns the DropFileResult of the open, reads and close.
 uint8_t ReadDropLines(pc::dos::FileSystem& files, const std::string& path, int maxLines,
                       std::vector<std::string>& lines) {
   pc::dos::TextFile file(files);
@@ -56,6 +68,11 @@ uint8_t ReadDropLines(pc::dos::FileSystem& files, const std::string& path, int m
 
 std::string_view LineOf(const std::vector<std::string>& lines, size_t number) {
   return number <= lines.size() ? std::string_view(lines[number - 1]) : std::string_view();
+}
+
+// "COM2:" names the port by its fourth character.
+std::string_view PortDigit(std::string_view portLine) {
+  return portLine.substr(std::min<size_t>(3, portLine.size()), 1);
 }
 
 }  // namespace
@@ -105,10 +122,7 @@ void ParseDoorSysLines(const std::vector<std::string>& lines, CallerRecord& r) {
   auto has = [&](size_t n) { return n <= lines.size(); };
   auto number = [&](size_t n) { return DropFileNumber(LineOf(lines, n)); };
   auto text = [&](size_t n, size_t max) { return DropFileString(LineOf(lines, n), max); };
-  // "COM2:" names the port by its fourth character.
-  if (has(1))
-    r.comPort = Low8(
-        DropFileNumber(LineOf(lines, 1).substr(std::min<size_t>(3, LineOf(lines, 1).size()), 1)));
+  if (has(1)) r.comPort = Low8(DropFileNumber(PortDigit(LineOf(lines, 1))));
   if (has(2)) r.connectSpeed = number(2);
   if (has(4)) r.nodeNumber = Low8(number(4));
   if (has(5)) r.maxPortSpeed = number(5);
@@ -145,26 +159,20 @@ void ParseDoorSysLines(const std::vector<std::string>& lines, CallerRecord& r) {
 uint8_t LoadDropFile(pc::dos::FileSystem& files, std::string_view directory, CallerRecord& record,
                      DropFileSource& source) {
   std::string base = DirectoryWithSlash(directory);
-  const DropFileName* chosen = nullptr;
-  for (const DropFileName& candidate : kDropFileNames) {
-    pc::dos::FindData found;
-    if (files.FindFirst(base + std::string(candidate.name), kAnyAttribute, found) == pc::dos::kOk) {
-      chosen = &candidate;
-      break;
-    }
-  }
+  const DropFileName* chosen = FindDropFile(files, base);
   if (chosen == nullptr) return kNoDropFile;
-  source.dropFilePath = (base + std::string(chosen->name)).substr(0, kDropFilePathLength);
+  std::string path = base + std::string(chosen->name);
+  source.dropFilePath = path.substr(0, kDropFilePathLength);
   source.dropFileIsSpitfire = chosen->spitfire;
 
   std::vector<std::string> lines;
   int wanted = chosen->spitfire ? kSpitfireDropFileLines : kDoorSysLines;
-  uint8_t result = ReadDropLines(files, base + std::string(chosen->name), wanted, lines);
+  uint8_t result = ReadDropLines(files, path, wanted, lines);
   if (chosen->spitfire) {
     ParseSpitfireLines(lines, record);
   } else {
     ParseDoorSysLines(lines, record);
-    source.doorSysLines = lines;
+    source.doorSysLines = std::move(lines);
   }
   source.loaded = record;
   return result;

@@ -1,6 +1,7 @@
 #include <span>
 
 #include "bbs/drop_file.h"
+#include "bbs/whole_write.h"
 #include "format/path_text.h"
 
 namespace bbs {
@@ -50,13 +51,6 @@ std::string SiblingPath(const std::string& target, std::string_view extension) {
   return directory + name.substr(0, name.find('.')) + std::string(extension);
 }
 
-// Puts `replacement` in the place of `target` in one replacing rename, so
-// that at every moment one whole drop file, old or new, stands under the name.
-uint16_t PutInPlace(pc::dos::FileSystem& files, const std::string& replacement,
-                    const std::string& target) {
-  return files.RenameReplacing(replacement, target);
-}
-
 enum class WriteStep { kRewriting, kAppending, kFlushing, kClosing };
 
 const char* StepText(WriteStep step) {
@@ -81,16 +75,16 @@ std::optional<WriteStep> ReplaceFile(pc::dos::FileSystem& files, const std::stri
   auto created = files.Create(replacement);
   if (!created.ok()) return WriteStep::kRewriting;
   pc::dos::Handle handle = created.value;
-  std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   std::optional<WriteStep> failed;
-  auto written = files.Write(handle, bytes);
-  if (!written.ok() || written.value != bytes.size()) {
+  if (WriteWhole(files, handle, text) != pc::dos::kOk) {
     failed = WriteStep::kAppending;
   } else if (files.Commit(handle) != pc::dos::kOk) {
     failed = WriteStep::kFlushing;
   }
   if (files.Close(handle) != pc::dos::kOk && !failed) failed = WriteStep::kClosing;
-  if (!failed && PutInPlace(files, replacement, target) != pc::dos::kOk) {
+  // One replacing rename: at every moment one whole drop file, old or new,
+  // stands under the name.
+  if (!failed && files.RenameReplacing(replacement, target) != pc::dos::kOk) {
     failed = WriteStep::kRewriting;
   }
   if (failed) files.Delete(replacement);

@@ -12,7 +12,7 @@
 namespace bbs {
 namespace {
 
-constexpr int32_t kSecondsPerDay = 86400;
+using format::kSecondsPerDay;
 constexpr uint8_t kEventsUnreadable = 15;
 
 // The candidate of one record, or 0 when it does not count.
@@ -28,6 +28,22 @@ int32_t CandidateSeconds(const EventRecord& event, int32_t nowSeconds, uint8_t t
   }
   if (event.day != kEveryDay && event.day != today) return 0;
   return eventSecond - nowSeconds;
+}
+
+// All the records, each read under the lock retry; false when the file does
+// not open or any record is not read whole.
+bool ReadEventRecords(SharedAccess& access, const std::string& path,
+                      std::span<EventRecord, kEventRecordCount> records) {
+  access.SelectShareMode(ReadDenyNone);
+  RecordFile file(access, kEventRecordSize);
+  if (file.OpenWithRetry(path, kAreaFileOpenPauseMs) != pc::dos::kOk) return false;
+  for (uint32_t i = 0; i < kEventRecordCount; ++i) {
+    std::array<uint8_t, kEventRecordSize> bytes{};
+    if (file.ReadRecordWithRetry(i, bytes, kRecordReadPauseMs) != pc::dos::kOk) return false;
+    records[i] = DecodeEventRecord(bytes);
+  }
+  file.Close();
+  return true;
 }
 
 }  // namespace
@@ -60,20 +76,10 @@ AbortRequest LoadEventSchedule(SharedAccess& access, std::string_view bbsDirecto
   pc::Clock& clock = access.machine().clock();
   auto today = static_cast<uint8_t>(format::WeekdayOf(format::TodayNumber(clock)));
 
-  std::string path = std::string(bbsDirectory) + "SFEVENTS.DAT";
-  access.SelectShareMode(ReadDenyNone);
-  RecordFile file(access, kEventRecordSize);
-  if (file.OpenWithRetry(path, kAreaFileOpenPauseMs) != pc::dos::kOk) return kEventsUnreadable;
   std::array<EventRecord, kEventRecordCount> records;
-  for (int i = 0; i < kEventRecordCount; ++i) {
-    std::array<uint8_t, kEventRecordSize> bytes{};
-    if (file.ReadRecordWithRetry(static_cast<uint32_t>(i), bytes, kRecordReadPauseMs) !=
-        pc::dos::kOk) {
-      return kEventsUnreadable;
-    }
-    records[static_cast<size_t>(i)] = DecodeEventRecord(bytes);
+  if (!ReadEventRecords(access, std::string(bbsDirectory) + "SFEVENTS.DAT", records)) {
+    return kEventsUnreadable;
   }
-  file.Close();
 
   int32_t now = format::NowSeconds(clock);
   int32_t seconds = SecondsUntilNextEvent(records, now, today);

@@ -30,7 +30,8 @@ void StoreArea(const AreaRecord& record, int16_t securityLevel, format::Heap& he
   area.accessible = AreaAccessible(record.accessLevel, record.exactLevel != 0, securityLevel);
 }
 
-// Steps 1 to 6 of the load: the records into the table.
+// Every whole record (up to 500) into the table, each read under the lock
+// retry; the open mode goes back to ReadWrite once all are in.
 AbortRequest ReadAreaRecords(SharedAccess& access, const std::string& path, int16_t securityLevel,
                              format::Heap& heap, FileAreaTable& table) {
   access.SelectShareMode(ReadDenyNone);

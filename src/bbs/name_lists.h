@@ -26,7 +26,6 @@ class NameList {
 
   uint16_t count() const { return static_cast<uint16_t>(entries_.size()); }
   std::string Entry(int index) const;  // 0-based; empty when it did not fit
-  format::Heap* heap() const { return heap_; }
 
  private:
   std::vector<format::HeapString> entries_;

@@ -1,5 +1,6 @@
 #include "bbs/node_records.h"
 
+#include "bbs/door_log.h"
 #include "bbs/real48.h"
 #include "bbs/record_file.h"
 #include "format/path_text.h"
@@ -86,7 +87,7 @@ std::string RecordReadFailureMessage(uint8_t code, std::string_view fileName) {
     default:
       return {};
   }
-  return std::string("\xF0  Unable to ") + verb + " " + std::string(fileName) + "!";
+  return std::string(kErrorMarker) + "  Unable to " + verb + " " + std::string(fileName) + "!";
 }
 
 }  // namespace bbs

@@ -1,13 +1,9 @@
 #include "bbs/shared_access.h"
 
+#include "format/time_of_day.h"
 #include "pc/dos/dos_error.h"
 
 namespace bbs {
-namespace {
-
-constexpr double kSecondsPerDay = 86400;
-
-}  // namespace
 
 uint8_t OpenModeFor(uint8_t selector, uint8_t dosMajor, uint8_t currentMode) {
   bool sharing = dosMajor >= 3;
@@ -38,18 +34,18 @@ double SharedAccess::TimeOfDaySeconds() {
 
 bool SharedAccess::TimedOut(double start, int16_t limit) {
   double now = TimeOfDaySeconds();
-  if (now < start) start -= kSecondsPerDay;
+  if (now < start) start -= format::kSecondsPerDay;
   auto elapsed = static_cast<int32_t>(now - start);
   return static_cast<int32_t>(limit) <= elapsed;
 }
 
 uint16_t SharedAccess::LockedRetry(uint32_t pauseMs, const std::function<uint16_t()>& operation) {
-  retryStart_ = TimeOfDaySeconds();
+  double start = TimeOfDaySeconds();
   uint16_t result;
   do {
     result = operation();
     if (result == pc::dos::kAccessDenied) machine_.Delay(pauseMs);
-  } while (result == pc::dos::kAccessDenied && !TimedOut(retryStart_, kLockedRetryLimitSeconds));
+  } while (result == pc::dos::kAccessDenied && !TimedOut(start, kLockedRetryLimitSeconds));
   return result;
 }
 

@@ -54,7 +54,6 @@ class SharedAccess {
  private:
   pc::Machine& machine_;
   uint8_t openMode_ = 0x02;
-  double retryStart_ = 0;
 };
 
 }  // namespace bbs

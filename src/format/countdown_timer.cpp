@@ -9,10 +9,15 @@ int64_t DayLimited(int64_t ticks) {
   return std::clamp<int64_t>(ticks, 0, CountdownTimer::kTicksPerDay);
 }
 
+// 1675 ticks every 92 seconds, in arithmetic wide enough for any int32 length.
+int64_t TicksOfSeconds(int32_t seconds) {
+  return int64_t{seconds} * 1675 / 92;
+}
+
 }  // namespace
 
 int32_t CountdownTimer::SecondsToTicks(int32_t seconds) {
-  return static_cast<int32_t>(static_cast<int64_t>(seconds) * 1675 / 92);
+  return static_cast<int32_t>(TicksOfSeconds(seconds));
 }
 
 int32_t CountdownTimer::TicksToSeconds(int32_t ticks) {
@@ -25,8 +30,8 @@ void CountdownTimer::StartTicks(uint32_t now, int32_t lengthTicks) {
 }
 
 void CountdownTimer::StartSeconds(uint32_t now, int32_t lengthSeconds) {
-  int64_t ticks = static_cast<int64_t>(lengthSeconds) * 1675 / 92;
-  StartTicks(now, static_cast<int32_t>(DayLimited(ticks)));
+  // Cut to a day before the narrowing, so a long length does not wrap.
+  StartTicks(now, static_cast<int32_t>(DayLimited(TicksOfSeconds(lengthSeconds))));
 }
 
 bool CountdownTimer::Expired(uint32_t now) const {

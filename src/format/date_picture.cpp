@@ -15,7 +15,7 @@ constexpr char kDateSeparator = '/';
 }  // namespace
 
 std::string FormatDate(std::string_view picture, int32_t dayNumber) {
-  std::string text(picture.substr(0, std::min(picture.size(), kMaxDatePicture)));
+  std::string text(picture.substr(0, kMaxDatePicture));
   CalendarDate date = SplitDayNumber(dayNumber);
   if (date.year == 0) {
     for (char letter : {'m', 'd', 'y', 'n', 'w'}) BlankField(text, letter);

@@ -1,6 +1,5 @@
 #include "format/heap_string.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace format {
@@ -10,7 +9,7 @@ constexpr size_t kMaxHeapText = 255;
 
 HeapString HeapString::Store(Heap& heap, std::string_view text) {
   HeapString result;
-  text = text.substr(0, std::min(text.size(), kMaxHeapText));
+  text = text.substr(0, kMaxHeapText);
   size_t blockSize = text.size() + 1;
   if (heap.MaxAvail() < blockSize) return result;
   std::optional<uint32_t> offset = heap.Allocate(blockSize);

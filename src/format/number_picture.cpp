@@ -147,7 +147,7 @@ class NumberField {
 }  // namespace
 
 std::string FormatNumber(std::string_view picture, int32_t value) {
-  picture = picture.substr(0, std::min(picture.size(), kMaxText));
+  picture = picture.substr(0, kMaxText);
   size_t start = 0;
   while (start < picture.size() && !IsPictureChar(picture[start])) ++start;
   size_t end = start;

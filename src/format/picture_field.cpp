@@ -1,6 +1,5 @@
 #include "format/picture_field.h"
 
-#include <cctype>
 #include <string>
 
 #include "format/case_map.h"

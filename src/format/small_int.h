@@ -10,7 +10,7 @@ struct SmallIntResult {
   int16_t value = 0;  // not meaningful when !ok
 };
 
-// Trailing blanks are removed and the rest read as a signed 16-bit decimal
+// Blanks around it are removed and the rest read as a signed 16-bit decimal
 // integer (an optional sign, then digits); anything else is a failure.
 SmallIntResult ParseSmallInt(std::string_view text);
 

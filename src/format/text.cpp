@@ -16,7 +16,7 @@ size_t Limited(size_t width) {
 }  // namespace
 
 std::string CutText(std::string_view text, size_t length) {
-  return std::string(text.substr(0, std::min(length, text.size())));
+  return std::string(text.substr(0, length));
 }
 
 std::string PadRight(std::string_view text, size_t width) {

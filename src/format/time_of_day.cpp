@@ -1,9 +1,6 @@
 #include "format/time_of_day.h"
 
 namespace format {
-namespace {
-constexpr int32_t kSecondsPerDay = 86400;
-}
 
 int32_t SecondsOfDay(uint8_t hours, uint8_t minutes, uint8_t seconds) {
   return ((hours % 24) * 3600 + minutes * 60 + seconds) % kSecondsPerDay;

@@ -6,6 +6,7 @@
 
 namespace format {
 
+inline constexpr int32_t kSecondsPerDay = 86400;
 // Seconds since midnight, 0 to 86399.
 inline constexpr int32_t NoTime = -1;
 

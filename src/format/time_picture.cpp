@@ -23,7 +23,7 @@ std::string FormatTime12(std::string_view picture, int32_t time) {
   text[text.find('t')] = clock.hours < 12 ? kMorningLetter : kAfternoonLetter;
   size_t suffixPosition = text.find('e');
   int hours = clock.hours % 12 == 0 ? 12 : clock.hours % 12;
-  if (time < 0 || time >= 86400) {
+  if (time < 0 || time >= kSecondsPerDay) {
     for (char letter : {'h', 'm', 's'}) BlankField(text, letter);
   } else {
     FillNumberField(text, 'h', hours);

@@ -1,5 +1,9 @@
 #include "bbs_fixture.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 namespace sim {
 
 mkbbs::BbsTree BuildBbs(SimMachine& sim, const mkbbs::BbsOptions& options) {
@@ -10,14 +14,17 @@ DiskFullAt::DiskFullAt(uint64_t bytes) {
   // Without this the host would end the process at the limit instead of
   // failing the write.
   previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-  getrlimit(RLIMIT_FSIZE, &previous_);
-  rlimit limit = previous_;
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  previousSoftLimit_ = limit.rlim_cur;
+  previousHardLimit_ = limit.rlim_max;
   limit.rlim_cur = bytes;
   setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 DiskFullAt::~DiskFullAt() {
-  setrlimit(RLIMIT_FSIZE, &previous_);
+  rlimit previous{previousSoftLimit_, previousHardLimit_};
+  setrlimit(RLIMIT_FSIZE, &previous);
   std::signal(SIGXFSZ, previousHandler_);
 }
 

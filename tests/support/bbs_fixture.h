@@ -1,8 +1,5 @@
 #pragma once
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdint>
 
 #include "mkbbs/bbs_generator.h"
@@ -24,7 +21,8 @@ class DiskFullAt {
   DiskFullAt& operator=(const DiskFullAt&) = delete;
 
  private:
-  rlimit previous_{};
+  uint64_t previousSoftLimit_ = 0;
+  uint64_t previousHardLimit_ = 0;
   void (*previousHandler_)(int) = nullptr;
 };
 

@@ -19,6 +19,11 @@ void WriteHostFile(const std::filesystem::path& path, std::string_view bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+// The tree's directories end in a backslash; configuration lines name them without.
+std::string WithoutTrailingSlash(const std::string& directory) {
+  return directory.substr(0, directory.size() - 1);
+}
+
 template <typename Bytes>
 std::string_view AsText(const Bytes& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -42,7 +47,7 @@ std::string ConfigText(const BbsTree& tree, const BbsOptions& options) {
   std::vector<std::string> lines = {
       "; Tandrel door configuration",
       "BBS=" + options.bbsName,
-      "DEST=" + tree.uploadDirectory.substr(0, tree.uploadDirectory.size() - 1),
+      "DEST=" + WithoutTrailingSlash(tree.uploadDirectory),
   };
   lines.insert(lines.end(), options.configKeys.begin(), options.configKeys.end());
   return JoinLines(lines);
@@ -109,8 +114,10 @@ BbsTree GenerateBbs(const std::filesystem::path& driveRoot, const BbsOptions& op
   tree.driveRoot = driveRoot;
   tree.dropFileName = options.layout == DropLayout::kSpitfire ? "SFDOORS.DAT" : "DOOR.SYS";
   tree.areas = PlanAreas(options, kAreaRoot, tree.listingDirectory);
-  for (const char* directory : {"C:\\SF\\LISTS\\", "C:\\FILES\\UPLOADS\\", "C:\\BIN\\",
-                                "C:\\TEMP\\", "C:\\DOORS\\TANDREL\\"}) {
+  // Directories the door expects even where the tree puts nothing in them.
+  const std::string directories[] = {tree.listingDirectory, tree.uploadDirectory, "C:\\BIN\\",
+                                     "C:\\TEMP\\", tree.doorDirectory};
+  for (const std::string& directory : directories) {
     std::filesystem::create_directories(tree.HostPath(directory));
   }
   WriteBinaryFiles(tree, options);
@@ -128,7 +135,7 @@ std::string MachineFileText(const BbsTree& tree, const BbsOptions& options) {
       "version = 6.22",
       "program = " + tree.programPath,
       "[environment]",
-      "PATH = C:\\BIN;" + tree.doorDirectory.substr(0, tree.doorDirectory.size() - 1),
+      "PATH = C:\\BIN;" + WithoutTrailingSlash(tree.doorDirectory),
       "TEMP = C:\\TEMP",
       "TMP = C:\\TEMP",
       "COMSPEC = C:\\COMMAND.COM",

@@ -11,6 +11,14 @@ std::string ShortDate(const CalendarDate& date) {
   return text;
 }
 
+namespace {
+
+std::string InNinePlaces(const std::string& text) {
+  return std::string(text.size() < 9 ? 9 - text.size() : 0, ' ') + text;
+}
+
+}  // namespace
+
 std::string SizeField(int64_t size) {
   if (size > 9999999) return "*,***,***";
   std::string digits = std::to_string(size);
@@ -19,12 +27,11 @@ std::string SizeField(int64_t size) {
     if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
     grouped += digits[i];
   }
-  return std::string(grouped.size() < 9 ? 9 - grouped.size() : 0, ' ') + grouped;
+  return InNinePlaces(grouped);
 }
 
 std::string PlainSizeField(int64_t size) {
-  std::string digits = std::to_string(size);
-  return std::string(digits.size() < 9 ? 9 - digits.size() : 0, ' ') + digits;
+  return InNinePlaces(std::to_string(size));
 }
 
 std::string ListingLine(const std::string& name, const std::string& sizeField,
