@@ -8,12 +8,12 @@
 #include "format/day_number.h"
 #include "format/time_of_day.h"
 #include "format/time_picture.h"
+#include "term/abort_reason.h"
 
 namespace bbs {
 namespace {
 
 using format::kSecondsPerDay;
-constexpr uint8_t kEventsUnreadable = 15;
 
 // The candidate of one record, or 0 when it does not count.
 int32_t CandidateSeconds(const EventRecord& event, int32_t nowSeconds, uint8_t today,
@@ -78,7 +78,7 @@ AbortRequest LoadEventSchedule(SharedAccess& access, std::string_view bbsDirecto
 
   std::array<EventRecord, kEventRecordCount> records;
   if (!ReadEventRecords(access, std::string(bbsDirectory) + "SFEVENTS.DAT", records)) {
-    return kEventsUnreadable;
+    return term::kEventsUnreadable;
   }
 
   int32_t now = format::NowSeconds(clock);

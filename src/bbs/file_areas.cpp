@@ -5,6 +5,7 @@
 #include "bbs/record_file.h"
 #include "format/path_text.h"
 #include "pc/dos/text_file.h"
+#include "term/abort_reason.h"
 
 namespace bbs {
 namespace {
@@ -16,10 +17,10 @@ constexpr size_t kExactOffset = 166;
 constexpr size_t kListingKindOffset = 167;
 constexpr size_t kOptionLength = 67;
 
-constexpr uint8_t kAreasUnreadable = 2;
-constexpr uint8_t kListingNotWritten = 3;
-constexpr uint8_t kCarrierLost = 10;
-constexpr uint8_t kListNotCreated = 16;
+using term::kCarrierLost;
+constexpr uint8_t kAreasUnreadable = term::kFileAreasUnreadable;
+constexpr uint8_t kListingNotWritten = term::kDownloadListingFailed;
+constexpr uint8_t kListNotCreated = term::kDirectoryListingFailed;
 
 void StoreArea(const AreaRecord& record, int16_t securityLevel, format::Heap& heap,
                FileArea& area) {

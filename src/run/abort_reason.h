@@ -3,26 +3,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "term/abort_reason.h"
+
 namespace run {
 
-// The numbered ways of leaving the door early.
-enum AbortReason : uint8_t {
-  kDropFileUnreadable = 1,
-  kFileAreasUnreadable = 2,
-  kDownloadListingFailed = 3,
-  kTransferProgramMissing = 4,
-  kConfigUnreadable = 5,
-  kPortOpenFailed = 6,
-  kKeyboardInactivity = 7,
-  kFlowControlFailed = 8,
-  kSysOpAbort = 9,
-  kCarrierLost = 10,
-  kSentBackWithMessage = 12,
-  kSentBackWithoutMessage = 13,
-  kLocalAnsiFailed = 14,
-  kEventsUnreadable = 15,
-  kDirectoryListingFailed = 16,
-};
+using term::AbortReason;
+using enum term::AbortReason;
 
 // What the local screen and the door log get for one reason. The log line is
 // the text after the error marker; empty when the reason logs nothing.

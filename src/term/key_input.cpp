@@ -2,6 +2,7 @@
 
 #include "pc/bios/keyboard.h"
 #include "pc/machine.h"
+#include "term/abort_reason.h"
 #include "term/key_code.h"
 #include "term/line_editor.h"
 #include "term/serial/port_status.h"
@@ -14,7 +15,6 @@ namespace {
 
 // 180 seconds: the longest the door waits for one byte from the caller.
 constexpr uint32_t kReadTicks = 3276;
-constexpr uint8_t kKeyboardInactivity = 7;  // the abort reason
 constexpr uint16_t kPauseStepMs = 100;
 constexpr uint16_t kTimeoutPauseMs = 1500;
 
