@@ -17,7 +17,9 @@ class Cpu {
   void EnableInterrupts();  // delivers what is pending
   bool InterruptsEnabled() const { return interruptsEnabled_; }
 
-  void SetVector(uint8_t vector, InterruptHandler handler) { vectors_[vector] = std::move(handler); }
+  void SetVector(uint8_t vector, InterruptHandler handler) {
+    vectors_[vector] = std::move(handler);
+  }
   const InterruptHandler& GetVector(uint8_t vector) const { return vectors_[vector]; }
 
   // Called by the machine after port writes, when interrupts are enabled again

@@ -33,8 +33,9 @@ struct LineCase {
 };
 
 // Keeps the test names stable: the case is named, not dumped as bytes.
-void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
-
+void PrintTo(const LineCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class RemoteLine : public testing::TestWithParam<LineCase> {
  protected:
