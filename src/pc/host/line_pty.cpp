@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,6 +18,9 @@ namespace {
 // How often a wait for the caller looks again: a pseudo-terminal master
 // reports no event when its slave is opened, only when it is closed.
 constexpr int kCallerPollMilliseconds = 10;
+// How long the end of a call waits for the caller's program to read the
+// door's last bytes.
+constexpr int kLastBytesMilliseconds = 3000;
 
 }  // namespace
 
@@ -24,7 +28,10 @@ PtyLine::PtyLine(std::string link, int callerWaitMilliseconds)
     : link_(std::move(link)), waitMilliseconds_(callerWaitMilliseconds) {}
 
 PtyLine::~PtyLine() {
-  if (connected_) stream_.FlushBlocking(1000);
+  if (connected_) {
+    stream_.FlushBlocking(1000);
+    LetCallerReadWhatWasSent();
+  }
   stream_.Close();
   RemoveLink();
 }
@@ -143,9 +150,33 @@ void PtyLine::WaitForCaller() {
   }
 }
 
+// What the door wrote waits in the caller's input queue until its program
+// reads it, and closing the master throws it away. Over a real line those
+// bytes would already have been carried when the transmitter ran empty, so
+// the end of a call gives a slow caller (a loaded machine) a moment to take
+// them. The slave is opened for the question only; the caller must still be
+// holding it.
+void PtyLine::LetCallerReadWhatWasSent() {
+  if (!CallerHoldsSlave()) return;
+  int slave = open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (slave < 0) return;
+  auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kLastBytesMilliseconds);
+  int unread = 0;
+  while (ioctl(slave, FIONREAD, &unread) == 0 && unread > 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    poll(nullptr, 0, kCallerPollMilliseconds);
+  }
+  close(slave);
+}
+
 void PtyLine::HangUp() {
   // Closing the master is the caller's hang-up (EIO and SIGHUP on its side).
   if (stream_.IsOpen()) {
+    if (connected_) {
+      stream_.FlushBlocking(1000);
+      LetCallerReadWhatWasSent();
+    }
     stream_.Close();
     RemoveLink();
   }

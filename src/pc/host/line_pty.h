@@ -35,6 +35,7 @@ class PtyLine final : public LineBinding {
   void NoticeCaller();
   void WaitForCaller();
   void HangUp();
+  void LetCallerReadWhatWasSent();
   void RemoveLink();
 
   std::string link_;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "line_test_support.h"
 #include "sim_machine.h"
@@ -67,6 +69,22 @@ TEST_F(PtyLineTest, DroppingDtrHangsUpAndRaisingItAnswersOnANewPseudoTerminal) {
   ASSERT_GE(next, 0);
   EXPECT_TRUE(ServiceUntil(line, [&] { return line.Inputs().dcd; }));
   close(next);
+}
+
+TEST_F(PtyLineTest, ASlowCallerStillGetsTheLastBytesWhenTheLineIsHungUp) {
+  int caller = OpenLink();
+  ASSERT_GE(caller, 0);
+  line.SetOutputs(true, true);
+  ASSERT_TRUE(line.Inputs().dcd);
+  for (char c : std::string("One moment please....")) line.Transmit(static_cast<uint8_t>(c));
+  line.Service();
+  // The caller's program only gets round to reading after the door hung up.
+  std::thread hangUp([&] { line.SetOutputs(false, false); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(ReadFrom(caller, 21), "One moment please....");
+  hangUp.join();
+  EXPECT_FALSE(line.Inputs().dcd);
+  close(caller);
 }
 
 TEST(PtyLineOpen, RefusesToReplaceAFileThatIsNotALink) {
