@@ -4,7 +4,7 @@
 
 #include "bbs_fixture.h"
 #include "format/fixed_heap.h"
-#include "lock_holder.h"
+#include "locking_process.h"
 #include "mkbbs/binary_records.h"
 
 namespace bbs {
@@ -148,7 +148,8 @@ class LockedAreaFileTest : public FileAreasTest,
 TEST_P(LockedAreaFileTest, ReadsWhenTheLockGoesWithinTenSeconds) {
   auto [holdSeconds, loads] = GetParam();
   mkbbs::BbsTree tree = sim::BuildBbs(sim);
-  bbs_test::LockHolder holder(sim.root() / "SF/SFFAREA.DAT", 0, kAreaRecordSize);
+  sim::LockingProcess holder((sim.root() / "SF/SFFAREA.DAT").string(), 0, kAreaRecordSize);
+  ASSERT_TRUE(holder.locked());
   uint32_t start = sim.clock().Ticks();
   uint32_t holdTicks = static_cast<uint32_t>(holdSeconds * 1573040 / 86400);
   sim.machine().AddSimulationStep([&] {
