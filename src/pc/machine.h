@@ -117,7 +117,9 @@ class Machine {
   std::optional<RuntimeError> runtimeError;
 
  private:
-  void ServiceParticipants();
+  // Services every participant; true when that took anything in (a key, or a
+  // device that raised an interrupt).
+  bool ServiceParticipants();
   void WaitOnHost();
 
   MachineConfig config_;
@@ -145,6 +147,7 @@ class Machine {
   };
   std::vector<SerialPortSlot> serialPorts_;
   bool deliveringInterrupts_ = false;
+  uint64_t interruptsTaken_ = 0;
   std::string commandTail_;
   std::string programPath_;
   std::vector<IdleParticipant*> participants_;
