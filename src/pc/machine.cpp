@@ -202,6 +202,10 @@ bios::KeyStroke Machine::WaitForKey() {
   return keyboard_.ReadKey();
 }
 
+bool Machine::LocalKeysEnded() const {
+  return console_ && console_->KeysEnded() && !keyboard_.KeyAvailable();
+}
+
 void Machine::FlushConsole() {
   if (console_) console_->Flush();
 }

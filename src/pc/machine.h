@@ -64,6 +64,9 @@ class Machine {
   bios::KeyStroke WaitForKey();
   // Draws the screen in the host terminal now (nothing when headless).
   void FlushConsole();
+  // The host's keys have ended and the buffer holds none of them: no key
+  // will ever come.
+  bool LocalKeysEnded() const;
 
   // --- serial line (pic, uart, host/ line bindings) ---
   Pic& pic() { return pic_; }
