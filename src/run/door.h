@@ -61,6 +61,7 @@ class Door final : public term::DoorControl {
   void ShowTransferStatus();
 
  private:
+  void CloseOnEndingSignals();
   void SetStartValues();
   void ReadBbsRecords();
   void OpenCallerLine();
