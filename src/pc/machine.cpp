@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "pc/ending_signals.h"
+#include "pc/host/end_notices.h"
 #include "pc/program_end.h"
 
 namespace pc {
@@ -74,7 +75,17 @@ Machine::Machine(MachineSetup setup)
   BuildSerialLine();
 }
 
-Machine::~Machine() = default;
+Machine::~Machine() {
+  // The console goes first: the notices come below the restored terminal,
+  // where the shell's prompt will follow them.
+  if (console_) RemoveIdleParticipant(console_.get());
+  console_.reset();
+  if (!clock_->IsVirtual()) host::WriteEndNotices(endNotices_);
+}
+
+void Machine::AddEndNotice(std::string line) {
+  endNotices_.push_back(std::move(line));
+}
 
 VirtualClock* Machine::virtualClock() {
   return clock_->IsVirtual() ? static_cast<VirtualClock*>(clock_.get()) : nullptr;

@@ -23,6 +23,8 @@ void Door::AbortDoor(uint8_t reason) {
   } else if (!localLine.empty()) {
     caller.WriteLocalLine(localLine);
   }
+  // The screen that shows it is gone when the door has ended.
+  if (!localLine.empty()) machine_.AddEndNotice(localLine);
   if (reason == kDropFileUnreadable) machine_.Terminate(2);
   if (!logLine.empty()) LogLine(bbs::kErrorMarker, logLine);
   switch (reason) {
