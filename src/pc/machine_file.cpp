@@ -239,8 +239,10 @@ class Parser {
       config_.dosMajor = static_cast<uint8_t>(Number(key, value.substr(0, dot), 2, 9));
       config_.dosMinor = static_cast<uint8_t>(Number(key, value.substr(dot + 1), 0, 99));
     } else if (name == "program") {
-      if (value.size() < 3 || value[1] != ':' || (value[2] != '\\' && value[2] != '/')) {
-        Fail(key, "expected a full DOS path like C:\\DOORS\\TANDREL.EXE");
+      bool dosPath = value.size() >= 3 && value[1] == ':' && (value[2] == '\\' || value[2] == '/');
+      bool hostPath = value.size() >= 2 && value[0] == '/' && value.back() != '/';
+      if (!dosPath && !hostPath) {
+        Fail(key, "expected a full DOS path like C:\\DOORS\\TANDREL.EXE or a host path");
       }
       config_.programPath = value;
     } else if (name == "memory") {

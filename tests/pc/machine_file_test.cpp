@@ -125,6 +125,8 @@ TEST(MachineFile, ErrorsNameTheFileTheLineAndTheKey) {
       {"[dos]\nversion = six\n", "m.ini:2: version: bad version 'six'"},
       {"[dos]\nps2 = maybe\n", "m.ini:2: ps2: bad value 'maybe' (expected yes or no)"},
       {"[dos]\ncolour = red\n", "m.ini:2: colour: unknown key"},
+      {"[dos]\nprogram = DOORS\\TANDREL.EXE\n", "m.ini:2: program: expected a full DOS path"},
+      {"[dos]\nprogram = /srv/bbs/doors/\n", "m.ini:2: program: expected a full DOS path"},
       {"[ems]\nkilobytes = 100\n", "m.ini:2: kilobytes: EMS comes in 16-kilobyte pages"},
       {"[console]\nmode = fancy\n", "m.ini:2: mode: bad value 'fancy' (terminal or headless)"},
       {"C = /srv\n", "m.ini:1: C: key outside a section"},
