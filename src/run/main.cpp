@@ -5,9 +5,11 @@
 #include "errors/door_program.h"
 #include "pc/machine.h"
 #include "pc/machine_file.h"
+#include "run/help_and_version.h"
 #include "run/run_door.h"
 
 int main(int argc, char** argv) {
+  if (run::AnswerHelpOrVersion(argc, argv)) return 0;
   pc::MachineSetup setup;
   try {
     setup.config = pc::LoadMachineConfigFromEnvironment();
