@@ -6,6 +6,7 @@
 #include "errors/runtime_error_reporter.h"
 #include "pc/machine.h"
 #include "pc/machine_file.h"
+#include "queues/menu_commands.h"
 #include "run/run_door.h"
 
 int main(int argc, char** argv) {
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
   pc::Machine machine(std::move(setup));
   run::UpperFloors upper;
   upper.installErrorReporter = [&machine] { errors::InstallRuntimeErrorReporter(machine); };
+  upper.menuCommands = queues::MenuCommandsFor;
   return errors::RunProgram(machine, [&] { run::RunDoor(machine, upper); });
 }
