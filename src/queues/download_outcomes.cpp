@@ -22,7 +22,7 @@ StyledText AcceptedLine(QueueFloor& floor, const DownloadCheck& check, std::stri
   std::string count = format::NumberText(floor.state.downloadQueue.count);
   // "(n) NAME" fills 20 columns; the padding goes with the name.
   std::string named = ") " + std::string(name);
-  size_t shown = 2 + count.size() + name.size();
+  size_t shown = 3 + count.size() + name.size();
   if (shown < kAcceptedNameWidth) named.append(kAcceptedNameWidth - shown, ' ');
   StyledText line;
   line.Add(BrightWhite(), "(")
