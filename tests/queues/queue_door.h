@@ -57,6 +57,9 @@ class QueueDoor {
             shown = caller.received();
             throw;
           }
+          // What the door sent last may still be on its way down the line.
+          if (serial::SerialPort* port = door.terminal().port()) port->DrainOutput(1092);
+          for (int tick = 0; tick < 4; ++tick) door.machine().Idle();
           shown = caller.received();
         },
         limitSeconds);
