@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,7 +32,11 @@ class TransferFixture {
       : bbs(std::move(options), std::move(sim)) {
     bbs.upper.menuCommands = [this](run::Door& door) {
       run::MenuCommands commands;
-      commands.runTransfer = TransferCommand(door, executor, copyCalls);
+      std::function<void()> transfer = TransferCommand(door, executor, copyCalls);
+      commands.runTransfer = [this, &door, transfer] {
+        if (beforeTransfer) beforeTransfer(door.state());
+        transfer();
+      };
       return commands;
     };
     bbs.WriteHost("C:\\BIN\\HSLINK.EXE", "");
@@ -69,6 +74,14 @@ class TransferFixture {
   DoorFixture bbs;
   FakeExecutor executor;
   CopyFileCalls* copyCalls = nullptr;
+  // What the caller queued, set just before the transfer starts.
+  std::function<void(run::DoorState&)> beforeTransfer;
 };
+
+// An upload the caller announced.
+inline void Announce(run::DoorState& state, std::string name, std::string description) {
+  state.uploadQueue.entries.push_back({std::move(name), 0, std::move(description)});
+  ++state.uploadQueue.count;
+}
 
 }  // namespace transfer::testing
