@@ -232,5 +232,38 @@ TEST(HsLinkLaunch, DebugLinesAroundTheRun) {
   }
 }
 
+// The transfer program gets the line to itself: everything the door sent
+// has reached the caller, and the door's driver no longer takes interrupts;
+// afterwards the door's port works as before.
+TEST(HsLinkLaunch, ThePortIsReleasedForTheRunAndTakenBack) {
+  mkbbs::BbsOptions options = PlainCaller();
+  options.caller.connectSpeed = 38400;
+  TransferFixture t(options);
+  sim::ScriptedCaller caller(t.bbs.machine());
+  caller.WhenReceived("Enter Command", "s");
+  caller.WhenReceived(kPrompt, "\r");
+  bool drained = false;
+  uint8_t interruptsDuring = 0xFF;
+  bool masked = false;
+  t.executor.child = [&] {
+    drained = caller.received().find("Beginning HS/Link transfer now!") != std::string::npos;
+    pc::IoBus& io = t.bbs.machine().io();
+    interruptsDuring = io.In(0x3F9);
+    masked = (io.In(0x21) & 0x10) != 0;
+    caller.ClearReceived();
+    caller.WhenReceived(kStatistics, " ");
+    caller.WhenReceived("Enter Command", "q");
+  };
+
+  EXPECT_EQ(t.bbs.Run(), 0);
+
+  ASSERT_EQ(t.executor.runs.size(), 1u);
+  EXPECT_TRUE(drained);
+  EXPECT_EQ(interruptsDuring, 0);
+  EXPECT_TRUE(masked);
+  EXPECT_NE(caller.received().find("Tandrel File Transfer Statistics"), std::string::npos);
+  EXPECT_NE(caller.received().find("Closing door, returning to"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace transfer
