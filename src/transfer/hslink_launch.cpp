@@ -53,9 +53,9 @@ void HsLinkLaunch::LaunchHsLink() {
   state_.transferSucceeded = false;
   screen::LocalScreen(machine_.screen()).SetWindow(screen::kWholeScreen);
   caller.ClearScreen();
-  SendTitleAndBeginning(false);
+  SendTitle();
   if (config.AllowLogoff && !Confirm()) return;
-  SendTitleAndBeginning(true);
+  SendBeginning();
 
   std::string program = FindTransferProgram();
   screen::LocalScreen(machine_.screen()).GoTo(1, 1);
@@ -81,15 +81,17 @@ void HsLinkLaunch::LaunchHsLink() {
   machine_.Delay(kAfterRunDelayMs);
 }
 
-void HsLinkLaunch::SendTitleAndBeginning(bool beginning) {
+void HsLinkLaunch::SendTitle() {
   term::Terminal& caller = state_.terminal;
-  if (!beginning) {
-    std::string title = format::CenterText(run::TitleLine(), 79);
-    caller.SendLine(caller.AnsiEnabled ? term::BrightWhiteOnBlue() + title + term::ResetColor()
-                                       : title);
-    return;
-  }
+  std::string title = format::CenterText(run::TitleLine(), 79);
+  caller.SendLine(caller.AnsiEnabled ? term::BrightWhiteOnBlue() + title + term::ResetColor()
+                                     : title);
+}
+
+void HsLinkLaunch::SendBeginning() {
+  term::Terminal& caller = state_.terminal;
   caller.SendLine("");
+  // The colour sequence counts into the centring width.
   caller.SendLine(caller.AnsiEnabled
                       ? format::CenterText(term::BlinkingLightRed() + std::string(kBeginning), 93) +
                             term::ResetColor()

@@ -28,7 +28,8 @@ class HsLinkLaunch {
   // False when the caller aborted at the prompt.
   bool Confirm();
   void SendPrompt();
-  void SendTitleAndBeginning(bool beginning);
+  void SendTitle();
+  void SendBeginning();
   std::string FindTransferProgram();
   void ReleasePort();
   void TakePortBack();

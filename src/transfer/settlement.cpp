@@ -6,6 +6,7 @@
 #include "format/text.h"
 #include "term/palette.h"
 #include "transfer/caller_key.h"
+#include "transfer/clamped_sum.h"
 #include "transfer/queue_upkeep.h"
 
 namespace transfer {
@@ -20,7 +21,7 @@ void Settlement::SettleTransfer() {
     CountTransfer(credit);
     LogTransfer(credit);
     format::CountdownTimer& timeLeft = state_.TimeLeftTimer;
-    timeLeft.StartSeconds(Now(), timeLeft.RemainingSeconds(Now()) + credit);
+    timeLeft.StartSeconds(Now(), ClampedSum(timeLeft.RemainingSeconds(Now()), credit));
     ShowStatistics(credit);
     if (!state_.HangUpOnClose) WaitForKey();
   }
@@ -33,13 +34,13 @@ void Settlement::SettleTransfer() {
 int32_t Settlement::UploadCredit() {
   double seconds = static_cast<double>(EstimateTransferSeconds(state_, state_.uploadedBytes)) *
                    state_.nodeRecord.uploadCreditFactor;
-  int32_t credit = static_cast<int32_t>(seconds);
+  int32_t credit = TruncatedToInt32(seconds);
   const bbs::EventSchedule& events = state_.eventSchedule;
   if (events.eventPending) {
     // The caller's time must end no later than the event, even if that takes
     // time away.
-    int32_t room = events.eventCountdown.RemainingSeconds(Now()) -
-                   state_.TimeLeftTimer.RemainingSeconds(Now());
+    int32_t room = ClampedSum(events.eventCountdown.RemainingSeconds(Now()),
+                              -int64_t{state_.TimeLeftTimer.RemainingSeconds(Now())});
     if (room < credit) {
       state_.creditAdjustedForEvent = true;
       credit = room;
@@ -55,11 +56,13 @@ void Settlement::CountTransfer(int32_t credit) {
   if (!state_.doorConfig.FreeDownloads) {
     record.totalDownloads = static_cast<int16_t>(record.totalDownloads + downloads.count);
     record.downloadsToday = downloads.downloadsCountedToday;
-    record.totalDownloadKilobytes += downloads.queuedBytes / 1000;
-    record.downloadBytesToday += downloads.queuedBytes;
+    record.totalDownloadKilobytes =
+        ClampedSum(record.totalDownloadKilobytes, downloads.queuedBytes / 1000);
+    record.downloadBytesToday = ClampedSum(record.downloadBytesToday, downloads.queuedBytes);
   }
-  record.totalUploadKilobytes += state_.uploadedBytes / 1000;
-  record.timeCreditSeconds += credit;
+  record.totalUploadKilobytes =
+      ClampedSum(record.totalUploadKilobytes, state_.uploadedBytes / 1000);
+  record.timeCreditSeconds = ClampedSum(record.timeCreditSeconds, credit);
 }
 
 void Settlement::LogTransfer(int32_t credit) {

@@ -7,6 +7,7 @@
 #include "format/text.h"
 #include "screen/local_screen.h"
 #include "term/palette.h"
+#include "transfer/clamped_sum.h"
 
 namespace transfer {
 namespace {
@@ -34,10 +35,10 @@ void UploadProcessing::CollectUploads() {
   ShowCheckingBanner();
   do {
     ++state_.uploadedFiles;
-    int32_t size = static_cast<int32_t>(found.size);
+    int32_t size = ClampedSum(found.size, 0);
     if (int n = AnnouncedEntry(found.name); n > 0) {
       state_.uploadQueue.entries[static_cast<size_t>(n - 1)].fileSize = size;
-      state_.uploadedBytes += size;
+      state_.uploadedBytes = ClampedSum(state_.uploadedBytes, size);
       PlaceUpload(n);
     } else {
       AdoptUpload(found.name, size);
@@ -116,7 +117,7 @@ void UploadProcessing::AdoptUpload(std::string_view name, int32_t size) {
       bbs::IsDuplicateName(machine_.files(), *state_.heap, *state_.fileAreas, name)) {
     return TurnAwayDuplicate();
   }
-  state_.uploadedBytes += size;
+  state_.uploadedBytes = ClampedSum(state_.uploadedBytes, size);
   run::UploadQueue& queue = state_.uploadQueue;
   if (queue.count >= kUploadQueueSlots) {
     // No slot is left for it: it is filed and logged all the same, and no

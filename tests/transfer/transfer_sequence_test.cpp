@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "format/text.h"
+#include "run/version.h"
 #include "scripted_caller.h"
 #include "scripted_console.h"
+#include "term/palette.h"
 #include "transfer_fixture.h"
 
 namespace transfer {
@@ -100,6 +103,52 @@ TEST(TransferSequence, ACallerWhoHangsUpMidTransfer) {
   EXPECT_EQ(Occurrences(t.bbs.Log(), "Uploaded   PART.ZIP"), 1u);
   EXPECT_FALSE(t.HostExists(t.WorkDirectory() + "ZNEW.TXT"));
   EXPECT_FALSE(t.HostExists(std::string(kUploads) + "ZNEW.TXT"));
+}
+
+// The colour forms of the transfer's texts, as an ANSI caller receives them.
+TEST(TransferSequence, ColourFormsReachTheCaller) {
+  mkbbs::BbsOptions options;
+  options.caller.ansiGraphics = true;
+  options.caller.connectSpeed = 38400;
+  TransferFixture t(options);
+  sim::ScriptedCaller caller(t.bbs.machine());
+  caller.WhenReceived("Enter Command", "s");
+  caller.WhenReceived("to start transfer? ", "\r");
+  caller.WhenReceived("File description?  ", "new\r");
+  caller.WhenReceived("Press any key to continue....", " ");
+  t.Receive("NEW.TXT", "new");
+  t.executor.child = [&, previous = t.executor.child] {
+    previous();
+    caller.WhenReceived("Enter Command", "q");
+  };
+
+  EXPECT_EQ(t.bbs.Run(), 0);
+
+  const std::string& white = term::BrightWhite();
+  const std::string& yellow = term::Yellow();
+  const std::string expected[] = {
+      term::BrightWhiteOnBlue() + format::CenterText(run::TitleLine(), 79) + term::ResetColor(),
+      white + "<" + yellow + "G" + white + ">oodbye after transfer, <" + yellow + "A" + white +
+          ">bort, or <" + yellow + "ENTER" + white + "> to start transfer? ",
+      format::CenterText(term::BlinkingLightRed() + "Beginning HS/Link transfer now!", 93) +
+          term::ResetColor(),
+      format::CenterText(term::LightRed() + "\x12" + term::LightGreen() + "\x1D" +
+                             term::BlinkingYellow() + " Checking Uploads, One Moment Please " +
+                             term::LightGreen() + "\x1D" + term::LightRed() + "\x12",
+                         141),
+      white + "It appears that you uploaded " + yellow + "NEW.TXT!",
+      term::Green() + "Start with '" + white + "\\" + term::Green() + "' for SysOp Only  " +
+          term::Brown() + "1---+---10----+---20----+---30----+---40----|",
+      term::Magenta() + "            File description?  " + white,
+      format::CenterText(term::LightGreen() + "Tandrel File Transfer Statistics", 91),
+      white + "     Files Uploaded........:  " + yellow + "1",
+      white + "     File Transfer Time....:  " + yellow + "0" + white + " min. " + yellow + "0" +
+          white + " sec. approx.",
+      term::BlinkingYellow() + "     Press any key to continue....\r",
+  };
+  for (const std::string& text : expected) {
+    EXPECT_NE(caller.received().find(text), std::string::npos) << text;
+  }
 }
 
 }  // namespace
