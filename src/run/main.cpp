@@ -2,13 +2,14 @@
 #include <string>
 #include <vector>
 
-#include "errors/run_program.h"
-#include "errors/runtime_error_reporter.h"
+#include "errors/door_program.h"
 #include "pc/machine.h"
 #include "pc/machine_file.h"
+#include "run/help_and_version.h"
 #include "run/run_door.h"
 
 int main(int argc, char** argv) {
+  if (run::AnswerHelpOrVersion(argc, argv)) return 0;
   pc::MachineSetup setup;
   try {
     setup.config = pc::LoadMachineConfigFromEnvironment();
@@ -19,7 +20,5 @@ int main(int argc, char** argv) {
   setup.arguments.assign(argv + 1, argv + argc);
   setup.executablePath = argv[0];
   pc::Machine machine(std::move(setup));
-  run::UpperFloors upper;
-  upper.installErrorReporter = [&machine] { errors::InstallRuntimeErrorReporter(machine); };
-  return errors::RunProgram(machine, [&] { run::RunDoor(machine, upper); });
+  return errors::RunDoorProgram(machine, run::UpperFloors{});
 }

@@ -6,6 +6,18 @@
 namespace mkbbs {
 namespace {
 
+// One word as a POSIX shell reads it back: as it is when it holds nothing the
+// shell would take apart (a backslash, a blank, a quote ...), else in single quotes.
+std::string ShellWord(const std::string& text) {
+  bool plain = !text.empty() && text.find_first_not_of(
+                                    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                    "0123456789_./=:+,@%-") == std::string::npos;
+  if (plain) return text;
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 bool ParseNumber(const std::string& text, int64_t low, int64_t high, int64_t& value) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() && !text.empty() &&
@@ -132,8 +144,10 @@ std::string Summary(const BbsTree& tree, const BbsOptions& options) {
        << "Door:          " << tree.programPath << " (TANDREL.CFG beside it)\n"
        << "Uploads:       " << tree.uploadDirectory << "\n"
        << "File areas:    " << tree.areas.size() << " under C:\\FILES\\\n";
-  text << "Start the door with:\n  TANDREL_MACHINE=" << tree.machineFile.string() << " tandrel "
-       << tree.DoorArguments() << (options.caller.connectSpeed == 0 ? " /L" : "") << "\n";
+  // Pasted into a shell as it is printed.
+  text << "Start the door with:\n  TANDREL_MACHINE=" << ShellWord(tree.machineFile.string())
+       << " tandrel " << ShellWord(tree.DoorArguments())
+       << (options.caller.connectSpeed == 0 ? " /L" : "") << "\n";
   return text.str();
 }
 
