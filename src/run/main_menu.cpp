@@ -105,7 +105,7 @@ void Door::SendPrompt() {
 void Door::ShowMenuScreen() {
   term::Terminal& caller = terminal();
   caller.ClearScreen();
-  screen::LocalScreen(machine_.screen()).SetWindow(screen::kOutputWindow);
+  caller.localScreen().SetWindow(screen::kOutputWindow);
   ShowBanner();
   caller.SendLine("");
   SendQueueLine();
@@ -146,15 +146,15 @@ void Door::MainMenu() {
 }
 
 void Door::DrawCallerStatus() {
-  screen::LocalScreen local(machine_.screen());
+  pc::bios::TextScreen& local = machine_.screen();
   std::string frame = " Caller:" + std::string(33, ' ') + "From:" + std::string(34, ' ');
-  local.WriteAt(25, 1, frame, kStatusAttribute);
-  local.WriteAt(25, 10, state_.callerRecord.fullName, kStatusNameAttribute);
-  local.WriteAt(25, 48, state_.callerRecord.location, kStatusNameAttribute);
+  screen::WriteAt(local, 25, 1, frame, kStatusAttribute);
+  screen::WriteAt(local, 25, 10, state_.callerRecord.fullName, kStatusNameAttribute);
+  screen::WriteAt(local, 25, 48, state_.callerRecord.location, kStatusNameAttribute);
 }
 
 void Door::ShowTransferStatus() {
-  screen::LocalScreen local(machine_.screen());
+  screen::LocalScreen& local = terminal().localScreen();
   const bbs::CallerRecord& caller = state_.callerRecord;
   std::string minutes = format::NumberText(static_cast<int32_t>(MinutesLeft()));
   std::string lines[] = {

@@ -176,7 +176,7 @@ TEST(MainMenu, TheTransferStatusLinesInTheirOwnColours) {
   DoorFixture bbs(Caller(false));
   bbs.RunWithDoor([&](Door& door) {
     door.StartDoor();
-    screen::LocalScreen local(door.machine().screen());
+    screen::LocalScreen& local = door.terminal().localScreen();
     local.SetAttribute(0x07);
     local.Clear();
     door.ShowTransferStatus();
