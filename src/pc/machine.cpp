@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "pc/ending_signals.h"
+#include "pc/host/end_notices.h"
 #include "pc/program_end.h"
 
 namespace pc {
@@ -23,7 +24,15 @@ dos::FileSystemSetup FileSystemSetupFor(const MachineConfig& config,
   return setup;
 }
 
-std::string DefaultProgramPath(dos::FileSystem& files, const std::string& executablePath) {
+std::string ProgramPathFor(dos::FileSystem& files, const std::string& configured,
+                           const std::string& executablePath) {
+  // A host path, as every DOS path may be: the door sees it as the drive
+  // that maps it shows it, or as it is where none does.
+  if (!configured.empty() && configured[0] == '/') {
+    auto full = files.FullPath(configured);
+    return full.ok() ? full.value : configured;
+  }
+  if (!configured.empty()) return configured;
   if (executablePath.empty()) return "C:\\TANDREL.EXE";
   // argv[0] may be a bare name found on the PATH; the kernel knows the real file.
   std::error_code ec;
@@ -66,8 +75,7 @@ Machine::Machine(MachineSetup setup)
       files_(std::make_unique<dos::FileSystem>(
           FileSystemSetupFor(config_, setup.hostCurrentDirectory))),
       commandTail_(BuildCommandTail(setup.arguments)) {
-  programPath_ = config_.programPath.empty() ? DefaultProgramPath(*files_, setup.executablePath)
-                                             : config_.programPath;
+  programPath_ = ProgramPathFor(*files_, config_.programPath, setup.executablePath);
   // Before the console and the lines change host state, so that a kill at
   // any moment finds every cleanup they register.
   if (!clock_->IsVirtual()) endingSignals_ = std::make_unique<EndingSignalGuard>(*this);
@@ -75,7 +83,17 @@ Machine::Machine(MachineSetup setup)
   BuildSerialLine();
 }
 
-Machine::~Machine() = default;
+Machine::~Machine() {
+  // The console goes first: the notices come below the restored terminal,
+  // where the shell's prompt will follow them.
+  if (console_) RemoveIdleParticipant(console_.get());
+  console_.reset();
+  if (!clock_->IsVirtual()) host::WriteEndNotices(endNotices_);
+}
+
+void Machine::AddEndNotice(std::string line) {
+  endNotices_.push_back(std::move(line));
+}
 
 VirtualClock* Machine::virtualClock() {
   return clock_->IsVirtual() ? static_cast<VirtualClock*>(clock_.get()) : nullptr;

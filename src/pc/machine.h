@@ -119,6 +119,13 @@ class Machine {
   // Runs every registered cleanup, last first; safe inside a signal handler.
   void RunEmergencyCleanups();
 
+  // Lines for the host's standard error that the SysOp must see after the
+  // door's screen is gone (why the door ended, what it ignored in a file).
+  // They are written, each after "tandrel: ", once the console has put the
+  // terminal back; a simulated machine only keeps them, for its test to read.
+  void AddEndNotice(std::string line);
+  const std::vector<std::string>& endNotices() const { return endNotices_; }
+
   // The exit-procedure chain and DOS termination.
   ExitProcedures& exitProcedures() { return exitProcedures_; }
   [[noreturn]] void Terminate(int exitCode);
@@ -167,6 +174,7 @@ class Machine {
   std::function<void(bool)> endingHandler_;
   bool endingHandedOver_ = false;
   ExitProcedures exitProcedures_;
+  std::vector<std::string> endNotices_;
   struct CleanupSlot {
     EmergencyCleanup cleanup = nullptr;
     void* context = nullptr;

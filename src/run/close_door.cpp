@@ -25,6 +25,8 @@ void Door::AbortDoor(AbortReason reason) {
   } else if (!localLine.empty()) {
     caller.WriteLocalLine(localLine);
   }
+  // The screen that shows it is gone when the door has ended.
+  if (!localLine.empty()) machine_.AddEndNotice(localLine);
   if (row.Does(kEndsAtOnce)) machine_.Terminate(2);
   if (!logLine.empty()) LogLine(bbs::kErrorMarker, logLine);
   if (row.Does(kHangsUp)) state_.HangUpOnClose = true;

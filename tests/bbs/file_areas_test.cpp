@@ -151,7 +151,7 @@ TEST_P(LockedAreaFileTest, ReadsWhenTheLockGoesWithinTenSeconds) {
   sim::LockingProcess holder((sim.root() / "SF/SFFAREA.DAT").string(), 0, kAreaRecordSize);
   ASSERT_TRUE(holder.locked());
   uint32_t start = sim.clock().Ticks();
-  uint32_t holdTicks = static_cast<uint32_t>(holdSeconds * 1573040 / 86400);
+  uint32_t holdTicks = static_cast<uint32_t>(sim::TicksIn(holdSeconds));
   sim.machine().AddSimulationStep([&] {
     if (holder.held() && sim.clock().Ticks() - start >= holdTicks) holder.Release();
   });
