@@ -79,6 +79,7 @@ Machine::Machine(MachineSetup setup)
   // Before the console and the lines change host state, so that a kill at
   // any moment finds every cleanup they register.
   if (!clock_->IsVirtual()) endingSignals_ = std::make_unique<EndingSignalGuard>(*this);
+  files_->SetConsoleSink([this](std::string_view bytes) { screen_.WriteTeletype(bytes); });
   StartConsole();
   BuildSerialLine();
 }

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "pc/dos/attributes.h"
+#include "pc/dos/dos_devices.h"
 #include "pc/dos/file_stamp.h"
 #include "pc/dos/file_system_impl.h"
 #include "pc/dos/host_errors.h"
@@ -43,6 +44,10 @@ DosResult<int> OpenRegularFile(const std::string& hostPath, int flags) {
   }
   fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   return {kOk, descriptor};
+}
+
+std::string_view AsText(std::span<const uint8_t> data) {
+  return {reinterpret_cast<const char*>(data.data()), data.size()};
 }
 
 off_t CurrentOffset(int descriptor) {
@@ -87,6 +92,7 @@ namespace {
 
 DosResult<Handle> CreateHostFile(FileSystem::Impl& impl, std::string_view path, uint8_t attributes,
                                  bool onlyNew) {
+  if (auto device = DeviceNamed(path)) return OpenDevice(impl, *device, kReadWriteAccess);
   auto resolved = impl.Resolve(path);
   if (!resolved.ok()) return {resolved.error, 0};
   const ResolvedPath& target = resolved.value;
@@ -130,6 +136,7 @@ DosResult<Handle> FileSystem::Open(std::string_view path, uint8_t openMode) {
   if (access > kReadWriteAccess || sharing > kDenyNone || (openMode & kReservedModeBit)) {
     return {kInvalidAccessCode, 0};
   }
+  if (auto device = DeviceNamed(path)) return OpenDevice(*impl_, *device, access);
   auto resolved = impl_->Resolve(path);
   if (!resolved.ok()) return {resolved.error, 0};
   const ResolvedPath& target = resolved.value;
@@ -177,6 +184,10 @@ DosResult<uint32_t> FileSystem::Write(Handle handle, std::span<const uint8_t> da
     // cut off what it appended; at the end there is nothing to cut.
     if (file->appendNext) return {kOk, 0};
     return {Truncate(handle), 0};
+  }
+  if (file->console) {
+    if (impl_->consoleSink) impl_->consoleSink(AsText(data));
+    return {kOk, static_cast<uint32_t>(data.size())};
   }
   off_t start = CurrentOffset(file->descriptor);
   if (file->appendNext) {
@@ -238,6 +249,10 @@ uint16_t FileSystem::Commit(Handle handle) {
   if (file == nullptr) return kInvalidHandle;
   if (fsync(file->descriptor) != 0 && errno != EINVAL) return DosErrorFromErrno(errno);
   return kOk;
+}
+
+void FileSystem::SetConsoleSink(std::function<void(std::string_view)> sink) {
+  impl_->consoleSink = std::move(sink);
 }
 
 uint16_t FileSystem::Close(Handle handle) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -113,6 +114,9 @@ class FileSystem {
   uint16_t Close(Handle handle);
   DosResult<FileStamp> GetStamp(Handle handle);
   uint16_t SetStamp(Handle handle, FileStamp stamp);
+
+  // What is written to the CON device: the local screen.
+  void SetConsoleSink(std::function<void(std::string_view)> sink);
 
   uint16_t Delete(std::string_view path);
   uint16_t Rename(std::string_view from, std::string_view to);

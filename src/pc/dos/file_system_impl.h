@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,6 +44,7 @@ struct FileSystem::Impl {
   std::map<char, Drive> drives;
   char currentDrive = 'C';
   HandleTable handles;
+  std::function<void(std::string_view)> consoleSink;
 
   // 0 names the current drive; null when the letter is not mapped.
   const Drive* DriveFor(char letter) const;

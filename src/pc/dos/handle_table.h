@@ -18,6 +18,7 @@ struct OpenFile {
   // The last positioning was a seek to the end: the next write appends.
   bool appendNext = false;
   std::string hostPath;
+  bool console = false;  // the CON device: writes go to the console sink
 
   bool CanRead() const { return access != kWriteAccess; }
   bool CanWrite() const { return access != kReadAccess; }
