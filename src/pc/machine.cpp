@@ -8,7 +8,10 @@
 #include <utility>
 
 #include "pc/ending_signals.h"
+#include "pc/host/console.h"
+#include "pc/idle_participant.h"
 #include "pc/program_end.h"
+#include "pc/uart.h"
 
 namespace pc {
 namespace {
