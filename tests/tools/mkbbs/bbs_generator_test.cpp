@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "bbs/drop_file.h"
 #include "bbs/real48.h"
@@ -135,6 +136,35 @@ TEST(GenerateBbsDirectory, WritesAMachineFileTheEmulatedPcAccepts) {
   EXPECT_EQ(config.serial[0].binding, "tcp-listen 127.0.0.1:2323");
   EXPECT_EQ(config.consoleMode, pc::ConsoleMode::kTerminal);
   EXPECT_TRUE(std::filesystem::exists(out.path() / "C/SF/SFDOORS.DAT"));
+}
+
+// The command line mkbbs prints is pasted into a shell: the backslashes of the
+// DOS path and a directory with a blank or a quote must reach the door as printed.
+TEST(Summary, PrintsACommandLineAShellPassesOnUnchanged) {
+  sim::TempDirectory out;
+  std::filesystem::path stub = out.path() / "bin" / "tandrel";
+  std::filesystem::create_directories(stub.parent_path());
+  std::ofstream(stub) << "#!/bin/sh\nprintf '[%s]\\n' \"$TANDREL_MACHINE\" \"$@\"\n";
+  std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+  BbsOptions options;
+  BbsTree tree = GenerateBbsDirectory(out.path() / "Joe's BBS", options);
+
+  std::string summary = Summary(tree, options);
+  size_t start = summary.find("TANDREL_MACHINE=");
+  ASSERT_NE(start, std::string::npos) << summary;
+  std::string line = summary.substr(start, summary.find('\n', start) - start);
+  std::string script = (out.path() / "paste.sh").string();
+  std::ofstream(script) << "PATH=" << stub.parent_path().string() << ":$PATH\n" << line << "\n";
+  std::string command = "/bin/sh " + script;
+  std::FILE* shell = popen(command.c_str(), "r");
+  ASSERT_NE(shell, nullptr);
+  std::string words;
+  char buffer[512];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, shell)) > 0;) {
+    words.append(buffer, got);
+  }
+  pclose(shell);
+  EXPECT_EQ(words, "[" + tree.machineFile.string() + "]\n[/DAT=C:\\SF\\]\n[/L]\n") << line;
 }
 
 TEST(ParseArguments, ReadsOptionsAndRefusesBadOnes) {
