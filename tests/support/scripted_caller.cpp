@@ -67,7 +67,7 @@ struct ScriptedCaller::State {
     toSend.clear();
   }
   void Step(uint32_t tick) {
-    now += tick >= lastTick ? tick - lastTick : tick + pc::kTicksPerDay - lastTick;
+    now += pc::TicksSince(lastTick, tick);
     lastTick = tick;
     RunDueActions();
     ApplyRules();
