@@ -1,6 +1,7 @@
 #include "pc/machine.h"
 
 #include <poll.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cctype>
@@ -145,7 +146,23 @@ void Machine::WaitOnHost() {
   poll(fds.data(), fds.size(), timeout);
 }
 
+void Machine::SetEndingHandler(std::function<void(bool)> handler) {
+  endingHandler_ = std::move(handler);
+  if (endingSignals_ && endingSignals_->active()) {
+    EndingSignalGuard::SetGraceful(static_cast<bool>(endingHandler_));
+  }
+}
+
+void Machine::HandOverEndingSignal() {
+  if (endingHandedOver_ || !endingHandler_ || !endingSignals_) return;
+  int signal = EndingSignalGuard::PendingSignal();
+  if (signal == 0) return;
+  endingHandedOver_ = true;
+  endingHandler_(signal == SIGHUP);
+}
+
 void Machine::Idle() {
+  HandOverEndingSignal();
   bool takenIn = ServiceParticipants();
   if (VirtualClock* virtualTime = virtualClock()) {
     for (size_t i = 0; i < simulationSteps_.size(); ++i) simulationSteps_[i]();

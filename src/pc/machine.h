@@ -105,6 +105,12 @@ class Machine {
   // Test hooks run on each virtual Idle pass before the clock moves.
   void AddSimulationStep(std::function<void()> step);
 
+  // What a SIGHUP (the line dropped: true) or a SIGTERM or SIGINT (the
+  // system stops the run: false) asks of the run, handed over from an idle
+  // pass; the handler closes the run. Without one, those signals end the
+  // process at once by the emergency path. Empty takes it away.
+  void SetEndingHandler(std::function<void(bool lineDropped)> handler);
+
   // Waits the given milliseconds on the machine's clock, idling all the while.
   void Delay(uint32_t milliseconds);
 
@@ -153,6 +159,8 @@ class Machine {
   void BuildSerialLine();
   Uart& MakeSerialPort(const SerialPortSetup& setup, std::unique_ptr<host::LineBinding> line);
   void RunInterruptHandler(uint8_t vector);
+  void AwaitCallers();
+  bool awaitingCallers_ = false;
   static void RestoreLineAfterCrash(void* line);
   BiosConfig biosConfig_{config_.ps2};
   Pic pic_;
@@ -167,6 +175,9 @@ class Machine {
   std::string programPath_;
   std::vector<IdleParticipant*> participants_;
   std::vector<std::function<void()>> simulationSteps_;
+  void HandOverEndingSignal();
+  std::function<void(bool)> endingHandler_;
+  bool endingHandedOver_ = false;
   ExitProcedures exitProcedures_;
   std::vector<std::string> endNotices_;
   struct CleanupSlot {
