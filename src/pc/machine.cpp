@@ -122,7 +122,9 @@ void Machine::AddSimulationStep(std::function<void()> step) {
   simulationSteps_.push_back(std::move(step));
 }
 
-void Machine::ServiceParticipants() {
+bool Machine::ServiceParticipants() {
+  uint64_t interrupts = interruptsTaken_;
+  size_t freeKeySlots = keyboard_.FreeSlots();
   // A participant may remove itself while being serviced.
   std::vector<IdleParticipant*> snapshot = participants_;
   for (IdleParticipant* participant : snapshot) {
@@ -130,6 +132,7 @@ void Machine::ServiceParticipants() {
       participant->Service();
     }
   }
+  return interruptsTaken_ != interrupts || keyboard_.FreeSlots() < freeKeySlots;
 }
 
 void Machine::WaitOnHost() {
@@ -140,11 +143,14 @@ void Machine::WaitOnHost() {
 }
 
 void Machine::Idle() {
-  ServiceParticipants();
+  bool takenIn = ServiceParticipants();
   if (VirtualClock* virtualTime = virtualClock()) {
     for (size_t i = 0; i < simulationSteps_.size(); ++i) simulationSteps_[i]();
     virtualTime->AdvanceTicks(1);
   } else {
+    // What came in is for the waiting loop to look at now: a quick answer
+    // must not wait out the rest of a tick.
+    if (takenIn) return;
     WaitOnHost();
   }
   ServiceParticipants();
@@ -212,6 +218,10 @@ void Machine::StartConsole() {
 bios::KeyStroke Machine::WaitForKey() {
   while (!keyboard_.KeyAvailable()) Idle();
   return keyboard_.ReadKey();
+}
+
+bool Machine::LocalKeysEnded() const {
+  return console_ && console_->KeysEnded() && !keyboard_.KeyAvailable();
 }
 
 void Machine::FlushConsole() {

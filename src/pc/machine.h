@@ -64,6 +64,9 @@ class Machine {
   bios::KeyStroke WaitForKey();
   // Draws the screen in the host terminal now (nothing when headless).
   void FlushConsole();
+  // The host's keys have ended and the buffer holds none of them: no key
+  // will ever come.
+  bool LocalKeysEnded() const;
 
   // --- serial line (pic, uart, host/ line bindings) ---
   Pic& pic() { return pic_; }
@@ -124,7 +127,9 @@ class Machine {
   std::optional<RuntimeError> runtimeError;
 
  private:
-  void ServiceParticipants();
+  // Services every participant; true when that took anything in (a key, or a
+  // device that raised an interrupt).
+  bool ServiceParticipants();
   void WaitOnHost();
 
   MachineConfig config_;
@@ -152,6 +157,7 @@ class Machine {
   };
   std::vector<SerialPortSlot> serialPorts_;
   bool deliveringInterrupts_ = false;
+  uint64_t interruptsTaken_ = 0;
   std::string commandTail_;
   std::string programPath_;
   std::vector<IdleParticipant*> participants_;
