@@ -58,7 +58,6 @@ class Door final : public term::DoorControl {
   void MainMenu();
   void ShowBanner();
   void DrawCallerStatus();
-  void ShowTransferStatus();
 
  private:
   void SetStartValues();
