@@ -12,8 +12,10 @@
 #include "pc/bios_config.h"
 #include "pc/clock.h"
 #include "pc/cpu.h"
+#include "pc/dos/drive_data.h"
 #include "pc/dos/file_system.h"
 #include "pc/dos/memory_arena.h"
+#include "pc/dos_process.h"
 #include "pc/exit_procedures.h"
 #include "pc/host/console.h"
 #include "pc/idle_participant.h"
@@ -25,6 +27,11 @@
 namespace pc {
 
 class EndingSignalGuard;
+class ConsoleDevice;
+namespace ems {
+class ExpandedMemory;
+class EmsDevice;
+}  // namespace ems
 
 // A runtime error as the runtime library records it before the exit procedures run.
 struct RuntimeError {
@@ -57,6 +64,12 @@ class Machine {
   Cpu& cpu() { return cpu_; }
   IoBus& io() { return io_; }
 
+  // --- DOS services beyond files, and expanded memory ---
+  dos::DriveData& driveData() { return driveData_; }  // 1Ch, 32h, 36h
+  DosProcess& process() { return *process_; }         // EXEC, 4Dh, the disk transfer address
+  // The LIM driver (INT 67h), or null when the machine file gives it no memory.
+  ems::ExpandedMemory* ems() { return ems_.get(); }
+
   // --- screen, keyboard and console (bios/, host/ console) ---
   bios::TextScreen& screen() { return screen_; }
   bios::Keyboard& keyboard() { return keyboard_; }
@@ -64,6 +77,8 @@ class Machine {
   bios::KeyStroke WaitForKey();
   // Draws the screen in the host terminal now (nothing when headless).
   void FlushConsole();
+  // Clears the host terminal and draws the whole screen (after a child ran).
+  void RepaintConsole();
 
   // --- serial line (pic, uart, host/ line bindings) ---
   Pic& pic() { return pic_; }
@@ -127,6 +142,13 @@ class Machine {
       std::make_unique<dos::MemoryArena>(config_.memoryKilobytes);
   Cpu cpu_;
   IoBus io_;
+  // --- DOS services and expanded memory ---
+  void StartDosServices();
+  dos::DriveData driveData_{*files_};
+  std::unique_ptr<DosProcess> process_;
+  std::unique_ptr<ConsoleDevice> consoleDevice_;
+  std::unique_ptr<ems::ExpandedMemory> ems_;
+  std::unique_ptr<ems::EmsDevice> emsDevice_;
   // --- screen, keyboard and console members ---
   void StartConsole();
   bios::TextScreen screen_;

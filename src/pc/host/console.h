@@ -43,6 +43,8 @@ class Console final : public IdleParticipant {
   void AddPollDescriptors(std::vector<pollfd>& fds) override;
   // Draws the screen now.
   void Flush();
+  // Clears the terminal and draws every cell (after another program had it).
+  void Repaint();
 
  private:
   void ReadKeys(uint64_t nowMs);

@@ -20,6 +20,7 @@ class ConnectionLine : public LineBinding {
   void SetOutputs(bool dtr, bool rts) override;
   void AddPollDescriptors(std::vector<pollfd>& fds, bool wantInput) override;
   int Descriptor() const override { return stream_.fd(); }
+  void FlushHeldOutput(int milliseconds) override { stream_.FlushBlocking(milliseconds); }
 
   bool connected() const { return stream_.IsOpen(); }
 

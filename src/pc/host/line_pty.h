@@ -27,6 +27,7 @@ class PtyLine final : public LineBinding {
   void SetOutputs(bool dtr, bool rts) override;
   void AddPollDescriptors(std::vector<pollfd>& fds, bool wantInput) override;
   int Descriptor() const override { return connected_ ? stream_.fd() : -1; }
+  void FlushHeldOutput(int milliseconds) override { stream_.FlushBlocking(milliseconds); }
 
   const std::string& slavePath() const { return slavePath_; }
 
