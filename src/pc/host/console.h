@@ -45,6 +45,9 @@ class Console final : public IdleParticipant {
   void Flush();
   // Clears the terminal and draws every cell (after another program had it).
   void Repaint();
+  // The host's key stream has ended (end of file, or the terminal hung up)
+  // and every key it gave is in the keyboard buffer.
+  bool KeysEnded() const { return keysEnded_ && typedAhead_.empty(); }
 
  private:
   void ReadKeys(uint64_t nowMs);
@@ -59,6 +62,7 @@ class Console final : public IdleParticipant {
   TerminalMode terminal_;
   ConsoleRenderer renderer_;
   KeyDecoder decoder_;
+  bool keysEnded_ = false;
   std::deque<bios::KeyStroke> typedAhead_;  // decoded, waiting for room in the buffer
   uint64_t drawnRevision_ = 0;
   bool drawnOnce_ = false;
