@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fake_executor.h"
-#include "run/door_fixture.h"
+#include "door_fixture.h"
 #include "scripted_console.h"
 #include "transfer/transfer_floor.h"
 
