@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <utility>
 
+#include "pc/console_device.h"
+#include "pc/ems/ems_device.h"
+#include "pc/ems/expanded_memory.h"
 #include "pc/ending_signals.h"
 #include "pc/host/end_notices.h"
 #include "pc/host/console.h"
@@ -82,6 +85,7 @@ Machine::Machine(MachineSetup setup)
   // Before the console and the lines change host state, so that a kill at
   // any moment finds every cleanup they register.
   if (!clock_->IsVirtual()) endingSignals_ = std::make_unique<EndingSignalGuard>(*this);
+  StartDosServices();
   StartConsole();
   BuildSerialLine();
 }
@@ -242,6 +246,24 @@ bool Machine::LocalKeysEnded() const {
 
 void Machine::FlushConsole() {
   if (console_) console_->Flush();
+}
+
+void Machine::RepaintConsole() {
+  if (console_) console_->Repaint();
+}
+
+// --- DOS services and expanded memory ---
+
+void Machine::StartDosServices() {
+  process_ = std::make_unique<DosProcess>(*this);
+  consoleDevice_ = std::make_unique<ConsoleDevice>(
+      [this](std::string_view bytes) { process_->WriteConsole(bytes); });
+  files_->AttachStandardHandle(1, *consoleDevice_);
+  files_->AttachStandardHandle(2, *consoleDevice_);
+  if (config_.emsKilobytes == 0) return;
+  ems_ = std::make_unique<ems::ExpandedMemory>(config_.emsKilobytes);
+  emsDevice_ = std::make_unique<ems::EmsDevice>();
+  files_->AddDevice(*emsDevice_);
 }
 
 }  // namespace pc
