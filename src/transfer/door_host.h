@@ -9,7 +9,7 @@ namespace transfer {
 class DoorHost final : public TransferHost {
  public:
   explicit DoorHost(run::Door& door) : door_(door) {}
-  [[noreturn]] void AbortDoor(uint8_t reason) override { door_.AbortDoor(reason); }
+  [[noreturn]] void AbortDoor(term::AbortReason reason) override { door_.AbortDoor(reason); }
   [[noreturn]] void CloseDoor(bool aborting) override { door_.CloseDoor(aborting); }
   bool TimeIsUp() override { return door_.TimeIsUp(); }
   void ShowBanner() override { door_.ShowBanner(); }

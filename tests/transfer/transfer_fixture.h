@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "door_fixture.h"
 #include "fake_executor.h"
-#include "run/door_fixture.h"
 #include "scripted_console.h"
 #include "transfer/transfer_floor.h"
 
