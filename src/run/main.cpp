@@ -5,6 +5,7 @@
 #include "errors/door_program.h"
 #include "pc/machine.h"
 #include "pc/machine_file.h"
+#include "queues/menu_commands.h"
 #include "run/help_and_version.h"
 #include "run/run_door.h"
 
@@ -20,5 +21,7 @@ int main(int argc, char** argv) {
   setup.arguments.assign(argv + 1, argv + argc);
   setup.executablePath = argv[0];
   pc::Machine machine(std::move(setup));
-  return errors::RunDoorProgram(machine, run::UpperFloors{});
+  run::UpperFloors upper;
+  upper.menuCommands = queues::MenuCommandsFor;
+  return errors::RunDoorProgram(machine, std::move(upper));
 }

@@ -84,6 +84,7 @@ class Parser {
     if (option == "--serial") return void(o.serialBinding = Value(option));
     if (option == "--bbs-name") return void(o.bbsName = Value(option));
     if (option == "--no-proper-case") return void(o.properCaseDescriptions = false);
+    if (option == "--queue-areas") return void(o.queueAreas = true);
     if (option == "--console") return Choice(option, {"terminal", "headless"}, o.consoleMode);
     if (option == "--layout") {
       std::string layout;
@@ -129,7 +130,9 @@ const char* const kUsage =
     "  --serial BINDING      COM port binding for the machine file (pty LINK, tcp-listen H:P)\n"
     "  --console MODE        terminal or headless (default headless)\n"
     "  --bbs-name TEXT       the BBS= name\n"
-    "  --no-proper-case      SFSYSTEM.DAT asks for descriptions as typed\n";
+    "  --no-proper-case      SFSYSTEM.DAT asks for descriptions as typed\n"
+    "  --queue-areas         area 1 open, its first file also in area 2, the last area\n"
+    "                        closed but listed for all (for trying the queue menus)\n";
 
 Arguments ParseArguments(const std::vector<std::string>& arguments) {
   return Parser(arguments).Parse();
