@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "bbs/file_areas.h"
+#include "door_fixture.h"
 #include "queues/queue_floor.h"
-#include "run/door_fixture.h"
 #include "scripted_caller.h"
 #include "term/palette.h"
+#include "term/serial/serial_port.h"
 
 namespace queues::testing {
 

@@ -42,6 +42,8 @@ struct ScriptedCaller::State {
   std::string received;
   pc::bios::TextScreen screen;
   std::unique_ptr<screen::AnsiInterpreter> terminal = MakeTerminal();
+  // Keeps the window's cursor and colour between the bytes it is fed.
+  screen::LocalScreen window{screen};
   uint64_t screenLookedAt = ~uint64_t{0};  // the screen's revision at the last look
   std::vector<Rule> rules;
   std::vector<ScreenRule> screenRules;
@@ -55,7 +57,7 @@ struct ScriptedCaller::State {
   }
   void Receive(uint8_t value) {
     received += static_cast<char>(value);
-    screen::LocalScreen(screen).Apply(terminal->Feed(value));
+    window.Apply(terminal->Feed(value));
   }
   void Queue(const std::string& bytes, uint8_t errors) {
     for (char c : bytes) toSend.push_back({static_cast<uint8_t>(c), errors});
