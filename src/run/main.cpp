@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "console/sysop_console.h"
 #include "errors/run_program.h"
 #include "errors/runtime_error_reporter.h"
 #include "pc/machine.h"
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
   pc::Machine machine(std::move(setup));
   run::UpperFloors upper;
   upper.installErrorReporter = [&machine] { errors::InstallRuntimeErrorReporter(machine); };
+  upper.consoleCommands = console::ConsoleCommandsFor;
   return errors::RunProgram(machine, [&] { run::RunDoor(machine, upper); });
 }

@@ -116,6 +116,7 @@ bool Door::IdleCheck() {
   // While the door closes, a wait only ends early when the caller has gone.
   if (closing_) return !CarrierPresent();
   if (!CarrierPresent()) AbortDoor(kCarrierLost);
+  if (console.busy && console.busy()) return false;
   bool endWait = false;
   term::Terminal& caller = terminal();
   // Never waits here for a key: a dropped one must not hold up the line's wait.
