@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "pc/ending_signals.h"
+#include "pc/host/end_notices.h"
 #include "pc/program_end.h"
 
 namespace pc {
@@ -22,7 +23,15 @@ dos::FileSystemSetup FileSystemSetupFor(const MachineConfig& config,
   return setup;
 }
 
-std::string DefaultProgramPath(dos::FileSystem& files, const std::string& executablePath) {
+std::string ProgramPathFor(dos::FileSystem& files, const std::string& configured,
+                           const std::string& executablePath) {
+  // A host path, as every DOS path may be: the door sees it as the drive
+  // that maps it shows it, or as it is where none does.
+  if (!configured.empty() && configured[0] == '/') {
+    auto full = files.FullPath(configured);
+    return full.ok() ? full.value : configured;
+  }
+  if (!configured.empty()) return configured;
   if (executablePath.empty()) return "C:\\TANDREL.EXE";
   // argv[0] may be a bare name found on the PATH; the kernel knows the real file.
   std::error_code ec;
@@ -65,8 +74,7 @@ Machine::Machine(MachineSetup setup)
       files_(std::make_unique<dos::FileSystem>(
           FileSystemSetupFor(config_, setup.hostCurrentDirectory))),
       commandTail_(BuildCommandTail(setup.arguments)) {
-  programPath_ = config_.programPath.empty() ? DefaultProgramPath(*files_, setup.executablePath)
-                                             : config_.programPath;
+  programPath_ = ProgramPathFor(*files_, config_.programPath, setup.executablePath);
   // Before the console and the lines change host state, so that a kill at
   // any moment finds every cleanup they register.
   if (!clock_->IsVirtual()) endingSignals_ = std::make_unique<EndingSignalGuard>(*this);
@@ -74,7 +82,17 @@ Machine::Machine(MachineSetup setup)
   BuildSerialLine();
 }
 
-Machine::~Machine() = default;
+Machine::~Machine() {
+  // The console goes first: the notices come below the restored terminal,
+  // where the shell's prompt will follow them.
+  if (console_) RemoveIdleParticipant(console_.get());
+  console_.reset();
+  if (!clock_->IsVirtual()) host::WriteEndNotices(endNotices_);
+}
+
+void Machine::AddEndNotice(std::string line) {
+  endNotices_.push_back(std::move(line));
+}
 
 VirtualClock* Machine::virtualClock() {
   return clock_->IsVirtual() ? static_cast<VirtualClock*>(clock_.get()) : nullptr;
@@ -104,7 +122,9 @@ void Machine::AddSimulationStep(std::function<void()> step) {
   simulationSteps_.push_back(std::move(step));
 }
 
-void Machine::ServiceParticipants() {
+bool Machine::ServiceParticipants() {
+  uint64_t interrupts = interruptsTaken_;
+  size_t freeKeySlots = keyboard_.FreeSlots();
   // A participant may remove itself while being serviced.
   std::vector<IdleParticipant*> snapshot = participants_;
   for (IdleParticipant* participant : snapshot) {
@@ -112,6 +132,7 @@ void Machine::ServiceParticipants() {
       participant->Service();
     }
   }
+  return interruptsTaken_ != interrupts || keyboard_.FreeSlots() < freeKeySlots;
 }
 
 void Machine::WaitOnHost() {
@@ -122,11 +143,14 @@ void Machine::WaitOnHost() {
 }
 
 void Machine::Idle() {
-  ServiceParticipants();
+  bool takenIn = ServiceParticipants();
   if (VirtualClock* virtualTime = virtualClock()) {
     for (size_t i = 0; i < simulationSteps_.size(); ++i) simulationSteps_[i]();
     virtualTime->AdvanceTicks(1);
   } else {
+    // What came in is for the waiting loop to look at now: a quick answer
+    // must not wait out the rest of a tick.
+    if (takenIn) return;
     WaitOnHost();
   }
   ServiceParticipants();
@@ -194,6 +218,10 @@ void Machine::StartConsole() {
 bios::KeyStroke Machine::WaitForKey() {
   while (!keyboard_.KeyAvailable()) Idle();
   return keyboard_.ReadKey();
+}
+
+bool Machine::LocalKeysEnded() const {
+  return console_ && console_->KeysEnded() && !keyboard_.KeyAvailable();
 }
 
 void Machine::FlushConsole() {

@@ -64,6 +64,9 @@ class Machine {
   bios::KeyStroke WaitForKey();
   // Draws the screen in the host terminal now (nothing when headless).
   void FlushConsole();
+  // The host's keys have ended and the buffer holds none of them: no key
+  // will ever come.
+  bool LocalKeysEnded() const;
 
   // --- serial line (pic, uart, host/ line bindings) ---
   Pic& pic() { return pic_; }
@@ -110,6 +113,13 @@ class Machine {
   // Runs every registered cleanup, last first; safe inside a signal handler.
   void RunEmergencyCleanups();
 
+  // Lines for the host's standard error that the SysOp must see after the
+  // door's screen is gone (why the door ended, what it ignored in a file).
+  // They are written, each after "tandrel: ", once the console has put the
+  // terminal back; a simulated machine only keeps them, for its test to read.
+  void AddEndNotice(std::string line);
+  const std::vector<std::string>& endNotices() const { return endNotices_; }
+
   // The exit-procedure chain and DOS termination.
   ExitProcedures& exitProcedures() { return exitProcedures_; }
   [[noreturn]] void Terminate(int exitCode);
@@ -117,7 +127,9 @@ class Machine {
   std::optional<RuntimeError> runtimeError;
 
  private:
-  void ServiceParticipants();
+  // Services every participant; true when that took anything in (a key, or a
+  // device that raised an interrupt).
+  bool ServiceParticipants();
   void WaitOnHost();
 
   MachineConfig config_;
@@ -145,11 +157,13 @@ class Machine {
   };
   std::vector<SerialPortSlot> serialPorts_;
   bool deliveringInterrupts_ = false;
+  uint64_t interruptsTaken_ = 0;
   std::string commandTail_;
   std::string programPath_;
   std::vector<IdleParticipant*> participants_;
   std::vector<std::function<void()>> simulationSteps_;
   ExitProcedures exitProcedures_;
+  std::vector<std::string> endNotices_;
   struct CleanupSlot {
     EmergencyCleanup cleanup = nullptr;
     void* context = nullptr;

@@ -114,6 +114,7 @@ void Machine::RunInterruptHandler(uint8_t vector) {
     return;
   }
   // The CPU clears IF on the way in; IRET puts it back.
+  ++interruptsTaken_;
   cpu_.DisableInterrupts();
   cpu_.inHandler = true;
   struct Iret {

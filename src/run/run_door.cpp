@@ -35,7 +35,7 @@ void LoadAreas(Door& door) {
 
 }  // namespace
 
-void RunDoor(pc::Machine& machine, const UpperFloors& upper) {
+Door& PrepareRun(pc::Machine& machine, const UpperFloors& upper) {
   auto objects = std::make_shared<RunObjects>();
   machine.exitProcedures().Install([objects]() mutable { objects.reset(); });
 
@@ -52,7 +52,11 @@ void RunDoor(pc::Machine& machine, const UpperFloors& upper) {
   door.driver = objects->driver.get();
   if (upper.menuCommands) door.commands = upper.menuCommands(door);
   if (upper.consoleCommands) door.console = upper.consoleCommands(door);
+  return door;
+}
 
+void RunDoor(pc::Machine& machine, const UpperFloors& upper) {
+  Door& door = PrepareRun(machine, upper);
   door.StartDoor();
   LoadAreas(door);
   door.MainMenu();

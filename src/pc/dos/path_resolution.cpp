@@ -79,12 +79,25 @@ std::string FileSystem::Impl::ShortNamesBelow(const Drive& drive,
 
 DosResult<ResolvedPath> FileSystem::Impl::WalkHostDirectory(
     const std::vector<std::string>& components) const {
-  // A host path is the host's to interpret: its components are used as they are.
+  // A host path is found as a DOS path is: each component as it is spelt,
+  // else by its 8.3 name or without regard to case. The door upper-cases
+  // paths (DEST=/srv/bbs/uploads reaches it as /SRV/BBS/UPLOADS\), and they
+  // must still name the directory the SysOp wrote.
   ResolvedPath resolved;
   std::string directory(1, '/');
-  for (const std::string& component : components) directory = JoinHostPath(directory, component);
+  for (const std::string& component : components) {
+    if (component == ".") continue;
+    if (component == "..") {
+      directory = std::filesystem::path(directory).parent_path().string();
+      continue;
+    }
+    auto hostName = FindHostName(directory, component);
+    if (!hostName || !IsHostDirectory(JoinHostPath(directory, *hostName))) {
+      return {kPathNotFound, {}};
+    }
+    directory = JoinHostPath(directory, *hostName);
+  }
   resolved.hostDirectory = std::move(directory);
-  if (!IsHostDirectory(resolved.hostDirectory)) return {kPathNotFound, {}};
   if (auto place = PlaceHostPath(resolved.hostDirectory)) {
     resolved.drive = place->letter;
     resolved.directory = place->components;
@@ -147,10 +160,7 @@ DosResult<ResolvedPath> FileSystem::Impl::Resolve(std::string_view text, bool lo
   if (IsUnusableComponent(last)) return {kPathNotFound, {}};
   resolved.name = last;
   if (lookupLast) {
-    auto hostName = path.hostAbsolute ? (HostPathExists(JoinHostPath(resolved.hostDirectory, last))
-                                             ? std::optional<std::string>(last)
-                                             : std::nullopt)
-                                      : FindHostName(resolved.hostDirectory, last);
+    auto hostName = FindHostName(resolved.hostDirectory, last);
     resolved.exists = hostName.has_value();
     if (hostName) resolved.name = *hostName;
   }

@@ -102,6 +102,7 @@ void Console::ReadKeys(uint64_t nowMs) {
 void Console::StopReading() {
   terminal_.Restore();
   setup_.inputFd = -1;
+  keysEnded_ = true;
 }
 
 void Console::DeliverKeys() {

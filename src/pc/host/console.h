@@ -43,6 +43,9 @@ class Console final : public IdleParticipant {
   void AddPollDescriptors(std::vector<pollfd>& fds) override;
   // Draws the screen now.
   void Flush();
+  // The host's key stream has ended (end of file, or the terminal hung up)
+  // and every key it gave is in the keyboard buffer.
+  bool KeysEnded() const { return keysEnded_ && typedAhead_.empty(); }
 
  private:
   void ReadKeys(uint64_t nowMs);
@@ -57,6 +60,7 @@ class Console final : public IdleParticipant {
   TerminalMode terminal_;
   ConsoleRenderer renderer_;
   KeyDecoder decoder_;
+  bool keysEnded_ = false;
   std::deque<bios::KeyStroke> typedAhead_;  // decoded, waiting for room in the buffer
   uint64_t drawnRevision_ = 0;
   bool drawnOnce_ = false;

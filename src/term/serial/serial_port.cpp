@@ -324,4 +324,9 @@ bool SerialPort::TransmitterEmpty() {
   return record_->TransmitterEmpty();
 }
 
+bool SerialPort::WaitTransmitterEmpty(uint32_t ticks) {
+  ResetStatus();
+  return WaitUntil([this] { return TransmitterEmpty(); }, ticks);
+}
+
 }  // namespace serial
