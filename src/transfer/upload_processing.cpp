@@ -50,7 +50,7 @@ void UploadProcessing::CollectUploads() {
 void UploadProcessing::ShowCheckingBanner() {
   term::Terminal& caller = state_.terminal;
   caller.ClearScreen();
-  screen::LocalScreen(machine_.screen()).SetWindow(screen::kOutputWindow);
+  caller.localScreen().SetWindow(screen::kOutputWindow);
   host_.ShowBanner();
   caller.SendLine("");
   if (caller.AnsiEnabled) {
