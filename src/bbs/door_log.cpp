@@ -18,7 +18,9 @@ constexpr uint8_t kWriteDenyNone = uint8_t{pc::dos::kWriteAccess} | uint8_t{pc::
 }  // namespace
 
 std::string DoorLogFileFor(std::string_view logFileName, std::string_view bbsDirectory) {
-  if (logFileName == kDefaultLogName) return std::string(bbsDirectory) + std::string(logFileName);
+  if (logFileName == kDefaultLogName) {
+    return format::EnsureDirSlash(bbsDirectory) + std::string(logFileName);
+  }
   return std::string(logFileName);
 }
 

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "pc/host/line_binding.h"
+
 namespace pc {
 namespace {
 
