@@ -38,7 +38,9 @@ TEST(Examples, TheConfigurationFileHoldsOnlyKeysAndComments) {
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
-    if (!ApplyConfigLine(config, line)) EXPECT_EQ(IgnoredWordOf(line), "") << line;
+    if (!ApplyConfigLine(config, line)) {
+      EXPECT_EQ(IgnoredWordOf(line), "") << line;
+    }
   }
   EXPECT_EQ(config.BbsName, "The Night Owl BBS");
   EXPECT_EQ(config.LogFileName, "CALLERS.TMP");
