@@ -111,6 +111,11 @@ void Console::Flush() {
   drawnOnce_ = true;
 }
 
+void Console::Repaint() {
+  renderer_.Invalidate();
+  Flush();
+}
+
 void Console::ReadKeys(uint64_t nowMs) {
   std::vector<bios::KeyStroke> keys;
   // Keys not yet taken into the buffer hold back reading, so nothing typed is lost.

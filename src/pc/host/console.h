@@ -44,6 +44,8 @@ class Console final : public IdleParticipant {
   void AddPollDescriptors(std::vector<pollfd>& fds) override;
   // Draws the screen now.
   void Flush();
+  // Clears the terminal and draws every cell (after another program had it).
+  void Repaint();
   // The host's key stream has ended (end of file, or the terminal hung up)
   // and every key it gave is in the keyboard buffer.
   bool KeysEnded() const { return keysEnded_ && typedAhead_.empty(); }
