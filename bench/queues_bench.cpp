@@ -94,12 +94,12 @@ void FillAreas(run::DoorState& state, int areas) {
   state.fileAreas->areaCount = static_cast<uint16_t>(areas);
 }
 
-int Lookup(int runs) {
+int Lookup(int runs, int filesPerArea) {
   char pattern[] = "/tmp/tandrel-queues-bench-XXXXXX";
   std::filesystem::path root = mkdtemp(pattern);
   constexpr int kAreas = 500;
-  std::printf("making %d areas of 1,000 files in %s ...\n", kAreas, root.c_str());
-  std::filesystem::path tree = MakeTree(root, kAreas, 1000);
+  std::printf("making %d areas of %d files in %s ...\n", kAreas, filesPerArea, root.c_str());
+  std::filesystem::path tree = MakeTree(root, kAreas, filesPerArea);
   // The directories settle first, as a BBS's areas have: the index keeps only
   // directories that did not change in the last seconds.
   std::this_thread::sleep_for(std::chrono::milliseconds(3200));
@@ -151,7 +151,8 @@ int Lookup(int runs) {
                         [&](int, const pc::dos::FindData&) { return ++found > 0; });
     search.Add(Since(start));
     start = Clock::now();
-    std::string command = "find '" + tree.string() + "' -maxdepth 2 -iname 'NOMATCH*.ZIP' >/dev/null";
+    std::string command =
+        "find '" + tree.string() + "' -maxdepth 2 -iname 'NOMATCH*.ZIP' >/dev/null";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("find failed");
     find.Add(Since(start));
   }
@@ -248,8 +249,10 @@ std::string ListingText(int lines) {
   std::string text;
   char line[128];
   for (int i = 0; i < lines; ++i) {
-    std::snprintf(line, sizeof line, "GAME%04d.ZIP  1,234,567  03-07-94  Space game with VGA "
-                  "graphics, part %d\r\n", i % 10000, i);
+    std::snprintf(line, sizeof line,
+                  "GAME%04d.ZIP  1,234,567  03-07-94  Space game with VGA "
+                  "graphics, part %d\r\n",
+                  i % 10000, i);
     text += line;
   }
   return text;
@@ -346,9 +349,10 @@ int Listing(int runs, int lines) {
     door.Add(d);
     cat.Add(c);
     ratio.Add(c / d);
-    std::printf("run %d: door %.3f s (%.1f MB/s of listing), cat %.3f s, ratio %.3f, "
-                "resident +%ld kB\n",
-                run + 1, d, listing.size() / d / 1e6, c, c / d, growthLong);
+    std::printf(
+        "run %d: door %.3f s (%.1f MB/s of listing), cat %.3f s, ratio %.3f, "
+        "resident +%ld kB\n",
+        run + 1, d, listing.size() / d / 1e6, c, c / d, growthLong);
   }
   DoorShows(root, shortListing, growthShort);
   std::printf("%d lines (%zu bytes), %d runs:\n", lines, listing.size(), runs);
@@ -367,12 +371,14 @@ int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
   int runs = argc > 2 ? std::atoi(argv[2]) : 5;
   try {
-    if (mode == "lookup") return Lookup(std::max(runs, 1));
-    if (mode == "listing") return Listing(std::max(runs, 1), argc > 3 ? std::atoi(argv[3]) : 100000);
+    if (mode == "lookup") return Lookup(std::max(runs, 1), argc > 3 ? std::atoi(argv[3]) : 1000);
+    if (mode == "listing")
+      return Listing(std::max(runs, 1), argc > 3 ? std::atoi(argv[3]) : 100000);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "queues_bench: %s\n", error.what());
     return 1;
   }
-  std::fprintf(stderr, "usage: queues_bench lookup [runs] | listing [runs] [lines]\n");
+  std::fprintf(stderr,
+               "usage: queues_bench lookup [runs] [files a directory] | listing [runs] [lines]\n");
   return 2;
 }
