@@ -46,6 +46,11 @@ struct FileSystem::Impl {
   std::map<char, Drive> drives;
   char currentDrive = 'C';
   HandleTable handles;
+  std::vector<CharacterDevice*> devices;
+
+  // The device a path names by its last component (any directory, any extension).
+  CharacterDevice* DeviceNamed(std::string_view path) const;
+  DosResult<Handle> OpenDevice(CharacterDevice& device, uint8_t access);
 
   // 0 names the current drive; null when the letter is not mapped.
   const Drive* DriveFor(char letter) const;
