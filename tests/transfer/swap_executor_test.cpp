@@ -36,6 +36,7 @@ class SwapExecutorTest : public ::testing::Test {
     options.machineFile = machineFile;
     sim_ = std::make_unique<sim::SimMachine>(options);
     sim_->drive().Write("HSLINK.EXE", "#!/bin/sh\n");
+    sim_->drive().Write("TMP/KEEP", "");
     chmod((sim_->root() / "HSLINK.EXE").c_str(), 0755);
     child_ = std::make_unique<sim::ScriptedChild>(machine());
     executor_ = std::make_unique<SwapExecutor>(machine(), [this] { return heapTop_; });
@@ -176,6 +177,8 @@ TEST_F(SwapExecutorTest, NoUsableSwapTargetRunsNothingAndGivesMinus5) {
       {"one byte more than the image", "C:\\TANDREL.SWP", 512, 0},
       {"no name", "", -1, -5},
       {"a drive that is not there", "Q:\\TANDREL.SWP", -1, -5},
+      {"a TEMP directory that is not there", "C:\\NOTEMP\\TANDREL.SWP", -1, -5},
+      {"a TEMP directory", "C:\\TMP\\TANDREL.SWP", -1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
