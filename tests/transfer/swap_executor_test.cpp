@@ -32,6 +32,9 @@ class ConsoleRecorder final : public pc::dos::CharacterDevice {
 class SwapExecutorTest : public ::testing::Test {
  protected:
   void Make(const std::string& machineFile = "") {
+    // What stands on the last machine goes before it.
+    executor_.reset();
+    child_.reset();
     sim::SimOptions options;
     options.machineFile = machineFile;
     sim_ = std::make_unique<sim::SimMachine>(options);
