@@ -1,5 +1,8 @@
 #include "pc/dos_process.h"
 
+#include "pc/host/line_binding.h"
+#include "pc/uart.h"
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>

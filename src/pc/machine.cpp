@@ -1,6 +1,7 @@
 #include "pc/machine.h"
 
 #include <poll.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cctype>
@@ -12,7 +13,10 @@
 #include "pc/ems/expanded_memory.h"
 #include "pc/ending_signals.h"
 #include "pc/host/end_notices.h"
+#include "pc/host/console.h"
+#include "pc/idle_participant.h"
 #include "pc/program_end.h"
+#include "pc/uart.h"
 
 namespace pc {
 namespace {
@@ -146,7 +150,23 @@ void Machine::WaitOnHost() {
   poll(fds.data(), fds.size(), timeout);
 }
 
+void Machine::SetEndingHandler(std::function<void(bool)> handler) {
+  endingHandler_ = std::move(handler);
+  if (endingSignals_ && endingSignals_->active()) {
+    EndingSignalGuard::SetGraceful(static_cast<bool>(endingHandler_));
+  }
+}
+
+void Machine::HandOverEndingSignal() {
+  if (endingHandedOver_ || !endingHandler_ || !endingSignals_) return;
+  int signal = EndingSignalGuard::PendingSignal();
+  if (signal == 0) return;
+  endingHandedOver_ = true;
+  endingHandler_(signal == SIGHUP);
+}
+
 void Machine::Idle() {
+  HandOverEndingSignal();
   bool takenIn = ServiceParticipants();
   if (VirtualClock* virtualTime = virtualClock()) {
     for (size_t i = 0; i < simulationSteps_.size(); ++i) simulationSteps_[i]();
@@ -163,11 +183,7 @@ void Machine::Idle() {
 void Machine::Delay(uint32_t milliseconds) {
   uint64_t ticks = (uint64_t{milliseconds} * kTicksPerDay + 86400000 - 1) / 86400000;
   uint32_t start = clock_->Ticks();
-  auto elapsed = [&] {
-    uint32_t now = clock_->Ticks();
-    return now >= start ? now - start : now + kTicksPerDay - start;
-  };
-  while (elapsed() < ticks) Idle();
+  while (TicksSince(start, clock_->Ticks()) < ticks) Idle();
 }
 
 void Machine::AddEmergencyCleanup(EmergencyCleanup cleanup, void* context) {

@@ -17,16 +17,21 @@
 #include "pc/dos/memory_arena.h"
 #include "pc/dos_process.h"
 #include "pc/exit_procedures.h"
-#include "pc/host/console.h"
-#include "pc/idle_participant.h"
 #include "pc/io_bus.h"
 #include "pc/machine_file.h"
 #include "pc/pic.h"
-#include "pc/uart.h"
 
 namespace pc {
 
+// Known here by name only: the door's view of the machine holds no host type,
+// and what meets the host (descriptors, terminal modes) stays behind these.
 class EndingSignalGuard;
+class IdleParticipant;
+class Uart;
+namespace host {
+class Console;
+class LineBinding;
+}  // namespace host
 class ConsoleDevice;
 namespace ems {
 class ExpandedMemory;
@@ -115,6 +120,12 @@ class Machine {
   // Test hooks run on each virtual Idle pass before the clock moves.
   void AddSimulationStep(std::function<void()> step);
 
+  // What a SIGHUP (the line dropped: true) or a SIGTERM or SIGINT (the
+  // system stops the run: false) asks of the run, handed over from an idle
+  // pass; the handler closes the run. Without one, those signals end the
+  // process at once by the emergency path. Empty takes it away.
+  void SetEndingHandler(std::function<void(bool lineDropped)> handler);
+
   // Waits the given milliseconds on the machine's clock, idling all the while.
   void Delay(uint32_t milliseconds);
 
@@ -170,6 +181,8 @@ class Machine {
   void BuildSerialLine();
   Uart& MakeSerialPort(const SerialPortSetup& setup, std::unique_ptr<host::LineBinding> line);
   void RunInterruptHandler(uint8_t vector);
+  void AwaitCallers();
+  bool awaitingCallers_ = false;
   static void RestoreLineAfterCrash(void* line);
   BiosConfig biosConfig_{config_.ps2};
   Pic pic_;
@@ -184,6 +197,9 @@ class Machine {
   std::string programPath_;
   std::vector<IdleParticipant*> participants_;
   std::vector<std::function<void()>> simulationSteps_;
+  void HandOverEndingSignal();
+  std::function<void(bool)> endingHandler_;
+  bool endingHandedOver_ = false;
   ExitProcedures exitProcedures_;
   std::vector<std::string> endNotices_;
   struct CleanupSlot {

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "pc/host/line_binding.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -170,6 +172,10 @@ class Parser {
 
   void AssignSerial(const std::string& key, const std::string& value) {
     std::string upper = Upper(key);
+    if (Lower(key) == "answer wait") {
+      config_.answerWaitSeconds = Number(key, value, 0, 3600);
+      return;
+    }
     if (upper.size() < 4 || upper.compare(0, 3, "COM") != 0 || upper[3] < '1' || upper[3] > '4') {
       Fail(key, "unknown key (expected COM1..COM4)");
     }
@@ -202,6 +208,8 @@ class Parser {
       if (colon == std::string::npos || colon == 0) Fail(key, "expected HOST:PORT");
       Number(key, argument.substr(colon + 1), 0, 65535);
     }
+    std::string problem = host::BindingProblem(kind, argument);
+    if (!problem.empty()) Fail(key, problem);
     port.binding = kind + " " + argument;
   }
 

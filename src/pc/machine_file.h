@@ -25,6 +25,9 @@ struct SerialPortSetup {
 struct MachineConfig {
   std::map<char, std::string> drives;  // letter -> host root
   std::vector<SerialPortSetup> serial;
+  // [serial] answer wait: how long a line waits for its caller once the door
+  // has raised DTR.
+  uint32_t answerWaitSeconds = 30;
   std::vector<std::pair<std::string, std::string>> environment;  // in file order
   uint8_t dosMajor = 6;
   uint8_t dosMinor = 22;

@@ -51,14 +51,14 @@ void HsLinkLaunch::LaunchHsLink() {
   term::Terminal& caller = state_.terminal;
   const run::DoorConfig& config = state_.doorConfig;
   state_.transferSucceeded = false;
-  screen::LocalScreen(machine_.screen()).SetWindow(screen::kWholeScreen);
+  caller.localScreen().SetWindow(screen::kWholeScreen);
   caller.ClearScreen();
   SendTitle();
   if (config.AllowLogoff && !Confirm()) return;
   SendBeginning();
 
   std::string program = FindTransferProgram();
-  screen::LocalScreen(machine_.screen()).GoTo(1, 1);
+  caller.localScreen().GoTo(1, 1);
   ShowTransferStatus(machine_.screen(), state_, Now());
   std::string swapFile = SwapFileName(machine_.Environment("TEMP").value_or(""),
                                       machine_.Environment("TMP").value_or(""));

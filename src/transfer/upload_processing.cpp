@@ -5,6 +5,7 @@
 #include "format/day_number.h"
 #include "format/path_text.h"
 #include "format/text.h"
+#include "queues/queue_entries.h"
 #include "screen/local_screen.h"
 #include "term/palette.h"
 #include "transfer/clamped_sum.h"
@@ -49,7 +50,7 @@ void UploadProcessing::CollectUploads() {
 void UploadProcessing::ShowCheckingBanner() {
   term::Terminal& caller = state_.terminal;
   caller.ClearScreen();
-  screen::LocalScreen(machine_.screen()).SetWindow(screen::kOutputWindow);
+  caller.localScreen().SetWindow(screen::kOutputWindow);
   host_.ShowBanner();
   caller.SendLine("");
   if (caller.AnsiEnabled) {
@@ -103,7 +104,7 @@ void UploadProcessing::RecordPlaced(const run::UploadEntry& upload, std::string_
     return;
   }
   bbs::AppendListingEntry(machine_.files(), directory, ListingOf(upload),
-                          format::TodayNumber(machine_.clock()));
+                          format::DayNumberOf(machine_.clock().Date()));
 }
 
 void UploadProcessing::AdoptUpload(std::string_view name, int32_t size) {
@@ -119,7 +120,7 @@ void UploadProcessing::AdoptUpload(std::string_view name, int32_t size) {
   }
   state_.uploadedBytes = ClampedSum(state_.uploadedBytes, size);
   run::UploadQueue& queue = state_.uploadQueue;
-  if (queue.count >= kUploadQueueSlots) {
+  if (queue.count >= queues::kMaxQueueEntries) {
     // No slot is left for it: it is filed and logged all the same, and no
     // entry is written past the last slot.
     Place(run::UploadEntry{shown, size, std::string(kNoDescription)});

@@ -10,6 +10,7 @@
 
 #include "pc/host/line_fd.h"
 #include "pc/machine.h"
+#include "pc/uart.h"
 #include "sim_machine.h"
 
 namespace pc {

@@ -7,6 +7,7 @@
 
 #include "pc/dos_process.h"
 #include "pc/machine.h"
+#include "pc/uart.h"
 #include "scripted_caller.h"
 #include "scripted_child.h"
 #include "sim_machine.h"

@@ -49,4 +49,9 @@ class TtyLine final : public LineBinding {
   ModemInputs inputs_;
 };
 
+// What is wrong with naming `device` in a tty binding, without opening it
+// (opening a modem's line raises DTR): a file that exists and is no
+// character device. Empty when nothing is seen wrong.
+std::string NotATerminalDevice(const std::string& device);
+
 }  // namespace pc::host

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "console/sysop_console.h"
 #include "errors/door_program.h"
 #include "pc/machine.h"
 #include "pc/machine_file.h"
@@ -23,5 +24,6 @@ int main(int argc, char** argv) {
   pc::Machine machine(std::move(setup));
   run::UpperFloors upper;
   upper.menuCommands = queues::MenuCommandsFor;
+  upper.consoleCommands = console::ConsoleCommandsFor;
   return errors::RunDoorProgram(machine, std::move(upper));
 }
