@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "pc/host/line_binding.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
