@@ -138,8 +138,8 @@ Throughput DirectPty(size_t total, const std::string& text) {
 
 class BenchDoor final : public term::DoorControl {
  public:
-  [[noreturn]] void AbortDoor(uint8_t reason) override {
-    throw std::runtime_error("door aborted: " + std::to_string(reason));
+  [[noreturn]] void AbortDoor(term::AbortReason reason) override {
+    throw std::runtime_error("door aborted: " + std::to_string(term::ReasonNumber(reason)));
   }
   [[noreturn]] void CloseDoor(bool) override { throw std::runtime_error("door closed"); }
   bool TimeIsUp() override { return false; }

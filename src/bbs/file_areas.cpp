@@ -18,9 +18,9 @@ constexpr size_t kListingKindOffset = 167;
 constexpr size_t kOptionLength = 67;
 
 using term::kCarrierLost;
-constexpr uint8_t kAreasUnreadable = term::kFileAreasUnreadable;
-constexpr uint8_t kListingNotWritten = term::kDownloadListingFailed;
-constexpr uint8_t kListNotCreated = term::kDirectoryListingFailed;
+constexpr term::AbortReason kAreasUnreadable = term::kFileAreasUnreadable;
+constexpr term::AbortReason kListingNotWritten = term::kDownloadListingFailed;
+constexpr term::AbortReason kListNotCreated = term::kDirectoryListingFailed;
 
 void StoreArea(const AreaRecord& record, int16_t securityLevel, format::Heap& heap,
                FileArea& area) {

@@ -1,14 +1,22 @@
 #include "pc/machine.h"
 
 #include <poll.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <utility>
 
+#include "pc/console_device.h"
+#include "pc/ems/ems_device.h"
+#include "pc/ems/expanded_memory.h"
 #include "pc/ending_signals.h"
+#include "pc/host/end_notices.h"
+#include "pc/host/console.h"
+#include "pc/idle_participant.h"
 #include "pc/program_end.h"
+#include "pc/uart.h"
 
 namespace pc {
 namespace {
@@ -22,7 +30,15 @@ dos::FileSystemSetup FileSystemSetupFor(const MachineConfig& config,
   return setup;
 }
 
-std::string DefaultProgramPath(dos::FileSystem& files, const std::string& executablePath) {
+std::string ProgramPathFor(dos::FileSystem& files, const std::string& configured,
+                           const std::string& executablePath) {
+  // A host path, as every DOS path may be: the door sees it as the drive
+  // that maps it shows it, or as it is where none does.
+  if (!configured.empty() && configured[0] == '/') {
+    auto full = files.FullPath(configured);
+    return full.ok() ? full.value : configured;
+  }
+  if (!configured.empty()) return configured;
   if (executablePath.empty()) return "C:\\TANDREL.EXE";
   // argv[0] may be a bare name found on the PATH; the kernel knows the real file.
   std::error_code ec;
@@ -65,16 +81,26 @@ Machine::Machine(MachineSetup setup)
       files_(std::make_unique<dos::FileSystem>(
           FileSystemSetupFor(config_, setup.hostCurrentDirectory))),
       commandTail_(BuildCommandTail(setup.arguments)) {
-  programPath_ = config_.programPath.empty() ? DefaultProgramPath(*files_, setup.executablePath)
-                                             : config_.programPath;
+  programPath_ = ProgramPathFor(*files_, config_.programPath, setup.executablePath);
   // Before the console and the lines change host state, so that a kill at
   // any moment finds every cleanup they register.
   if (!clock_->IsVirtual()) endingSignals_ = std::make_unique<EndingSignalGuard>(*this);
+  StartDosServices();
   StartConsole();
   BuildSerialLine();
 }
 
-Machine::~Machine() = default;
+Machine::~Machine() {
+  // The console goes first: the notices come below the restored terminal,
+  // where the shell's prompt will follow them.
+  if (console_) RemoveIdleParticipant(console_.get());
+  console_.reset();
+  if (!clock_->IsVirtual()) host::WriteEndNotices(endNotices_);
+}
+
+void Machine::AddEndNotice(std::string line) {
+  endNotices_.push_back(std::move(line));
+}
 
 VirtualClock* Machine::virtualClock() {
   return clock_->IsVirtual() ? static_cast<VirtualClock*>(clock_.get()) : nullptr;
@@ -104,7 +130,9 @@ void Machine::AddSimulationStep(std::function<void()> step) {
   simulationSteps_.push_back(std::move(step));
 }
 
-void Machine::ServiceParticipants() {
+bool Machine::ServiceParticipants() {
+  uint64_t interrupts = interruptsTaken_;
+  size_t freeKeySlots = keyboard_.FreeSlots();
   // A participant may remove itself while being serviced.
   std::vector<IdleParticipant*> snapshot = participants_;
   for (IdleParticipant* participant : snapshot) {
@@ -112,6 +140,7 @@ void Machine::ServiceParticipants() {
       participant->Service();
     }
   }
+  return interruptsTaken_ != interrupts || keyboard_.FreeSlots() < freeKeySlots;
 }
 
 void Machine::WaitOnHost() {
@@ -121,12 +150,31 @@ void Machine::WaitOnHost() {
   poll(fds.data(), fds.size(), timeout);
 }
 
+void Machine::SetEndingHandler(std::function<void(bool)> handler) {
+  endingHandler_ = std::move(handler);
+  if (endingSignals_ && endingSignals_->active()) {
+    EndingSignalGuard::SetGraceful(static_cast<bool>(endingHandler_));
+  }
+}
+
+void Machine::HandOverEndingSignal() {
+  if (endingHandedOver_ || !endingHandler_ || !endingSignals_) return;
+  int signal = EndingSignalGuard::PendingSignal();
+  if (signal == 0) return;
+  endingHandedOver_ = true;
+  endingHandler_(signal == SIGHUP);
+}
+
 void Machine::Idle() {
-  ServiceParticipants();
+  HandOverEndingSignal();
+  bool takenIn = ServiceParticipants();
   if (VirtualClock* virtualTime = virtualClock()) {
     for (size_t i = 0; i < simulationSteps_.size(); ++i) simulationSteps_[i]();
     virtualTime->AdvanceTicks(1);
   } else {
+    // What came in is for the waiting loop to look at now: a quick answer
+    // must not wait out the rest of a tick.
+    if (takenIn) return;
     WaitOnHost();
   }
   ServiceParticipants();
@@ -135,11 +183,7 @@ void Machine::Idle() {
 void Machine::Delay(uint32_t milliseconds) {
   uint64_t ticks = (uint64_t{milliseconds} * kTicksPerDay + 86400000 - 1) / 86400000;
   uint32_t start = clock_->Ticks();
-  auto elapsed = [&] {
-    uint32_t now = clock_->Ticks();
-    return now >= start ? now - start : now + kTicksPerDay - start;
-  };
-  while (elapsed() < ticks) Idle();
+  while (TicksSince(start, clock_->Ticks()) < ticks) Idle();
 }
 
 void Machine::AddEmergencyCleanup(EmergencyCleanup cleanup, void* context) {
@@ -196,8 +240,30 @@ bios::KeyStroke Machine::WaitForKey() {
   return keyboard_.ReadKey();
 }
 
+bool Machine::LocalKeysEnded() const {
+  return console_ && console_->KeysEnded() && !keyboard_.KeyAvailable();
+}
+
 void Machine::FlushConsole() {
   if (console_) console_->Flush();
+}
+
+void Machine::RepaintConsole() {
+  if (console_) console_->Repaint();
+}
+
+// --- DOS services and expanded memory ---
+
+void Machine::StartDosServices() {
+  process_ = std::make_unique<DosProcess>(*this);
+  consoleDevice_ = std::make_unique<ConsoleDevice>(
+      [this](std::string_view bytes) { process_->WriteConsole(bytes); });
+  files_->AttachStandardHandle(1, *consoleDevice_);
+  files_->AttachStandardHandle(2, *consoleDevice_);
+  if (config_.emsKilobytes == 0) return;
+  ems_ = std::make_unique<ems::ExpandedMemory>(config_.emsKilobytes);
+  emsDevice_ = std::make_unique<ems::EmsDevice>();
+  files_->AddDevice(*emsDevice_);
 }
 
 }  // namespace pc

@@ -1,11 +1,16 @@
 #include "pc/machine_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "pc/host/line_binding.h"
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 
 namespace pc {
@@ -37,6 +42,24 @@ std::string_view WithoutComment(std::string_view line) {
   return line;
 }
 
+// The whole file, or the system's error number. A directory opens like a
+// file; its read says what it is.
+int ReadWholeFile(const char* name, std::string& text) {
+  int fd = open(name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  char buffer[4096];
+  int error = 0;
+  while (true) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) error = errno;
+    if (got <= 0) break;
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  close(fd);
+  return error;
+}
+
 class Parser {
  public:
   explicit Parser(const std::string& fileName) : fileName_(fileName) {}
@@ -46,7 +69,12 @@ class Parser {
     message << fileName_ << ":" << line_;
     if (!key.empty()) message << ": " << key;
     message << ": " << problem;
-    throw MachineFileError(message.str());
+    // The key is the file's text: it must not reach the terminal as a control.
+    std::string text = message.str();
+    for (char& c : text) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    throw MachineFileError(text);
   }
 
   MachineConfig Parse(const std::string& text) {
@@ -64,16 +92,30 @@ class Parser {
       }
       size_t equals = content.find('=');
       if (equals == std::string::npos) Fail(content, "expected KEY = VALUE");
-      if (section_.empty()) Fail(Trim(content.substr(0, equals)), "key outside a section");
-      Assign(Trim(content.substr(0, equals)), Trim(content.substr(equals + 1)));
+      std::string key = Trim(content.substr(0, equals));
+      if (section_.empty()) Fail(key, "key outside a section");
+      RememberKey(key);
+      Assign(key, Trim(content.substr(equals + 1)));
     }
     return config_;
   }
 
  private:
+  // A key given twice is a mistake whichever line was meant: the second
+  // would silently win. Keys are the same without regard to case ("C" and "c:"
+  // are one drive); a section may be opened again, its keys are still its own.
+  void RememberKey(const std::string& key) {
+    std::string name = Upper(key);
+    if (section_ == "drives" && name.size() == 2 && name[1] == ':') name.pop_back();
+    auto [place, added] = keyLines_.try_emplace(section_ + "\n" + name, line_);
+    if (!added)
+      Fail(key, "given twice in [" + section_ + "] (first on line " +
+                    std::to_string(place->second) + ")");
+  }
+
   static bool IsKnownSection(const std::string& name) {
     return name == "drives" || name == "serial" || name == "environment" || name == "dos" ||
-           name == "ems" || name == "console";
+           name == "ems" || name == "console" || name == "exec";
   }
 
   void Assign(const std::string& key, const std::string& value) {
@@ -82,6 +124,7 @@ class Parser {
     if (section_ == "environment") return AssignEnvironment(key, value);
     if (section_ == "dos") return AssignDos(key, value);
     if (section_ == "ems") return AssignEms(key, value);
+    if (section_ == "exec") return AssignExec(key, value);
     AssignConsole(key, value);
   }
 
@@ -129,6 +172,10 @@ class Parser {
 
   void AssignSerial(const std::string& key, const std::string& value) {
     std::string upper = Upper(key);
+    if (Lower(key) == "answer wait") {
+      config_.answerWaitSeconds = Number(key, value, 0, 3600);
+      return;
+    }
     if (upper.size() < 4 || upper.compare(0, 3, "COM") != 0 || upper[3] < '1' || upper[3] > '4') {
       Fail(key, "unknown key (expected COM1..COM4)");
     }
@@ -161,6 +208,8 @@ class Parser {
       if (colon == std::string::npos || colon == 0) Fail(key, "expected HOST:PORT");
       Number(key, argument.substr(colon + 1), 0, 65535);
     }
+    std::string problem = host::BindingProblem(kind, argument);
+    if (!problem.empty()) Fail(key, problem);
     port.binding = kind + " " + argument;
   }
 
@@ -199,8 +248,10 @@ class Parser {
       config_.dosMajor = static_cast<uint8_t>(Number(key, value.substr(0, dot), 2, 9));
       config_.dosMinor = static_cast<uint8_t>(Number(key, value.substr(dot + 1), 0, 99));
     } else if (name == "program") {
-      if (value.size() < 3 || value[1] != ':' || (value[2] != '\\' && value[2] != '/')) {
-        Fail(key, "expected a full DOS path like C:\\DOORS\\TANDREL.EXE");
+      bool dosPath = value.size() >= 3 && value[1] == ':' && (value[2] == '\\' || value[2] == '/');
+      bool hostPath = value.size() >= 2 && value[0] == '/' && value.back() != '/';
+      if (!dosPath && !hostPath) {
+        Fail(key, "expected a full DOS path like C:\\DOORS\\TANDREL.EXE or a host path");
       }
       config_.programPath = value;
     } else if (name == "memory") {
@@ -224,6 +275,24 @@ class Parser {
     config_.emsKilobytes = kilobytes;
   }
 
+  void AssignExec(const std::string& key, const std::string& value) {
+    std::string name = Lower(key);
+    if (name == "memory") {
+      config_.execKilobytes = Number(key, value, 0, 640);
+    } else if (name == "host variables") {
+      config_.execHostVariables.clear();
+      std::istringstream names(value);
+      std::string variable;
+      while (names >> variable) {
+        if (variable.find('=') != std::string::npos)
+          Fail(key, "bad variable name '" + variable + "'");
+        config_.execHostVariables.push_back(variable);
+      }
+    } else {
+      Fail(key, "unknown key");
+    }
+  }
+
   void AssignConsole(const std::string& key, const std::string& value) {
     if (Lower(key) != "mode") Fail(key, "unknown key");
     std::string mode = Lower(value);
@@ -238,6 +307,7 @@ class Parser {
   std::string fileName_;
   int line_ = 0;
   std::string section_;
+  std::map<std::string, int> keyLines_;  // section and key -> the line that gave it
   MachineConfig config_;
 };
 
@@ -250,16 +320,11 @@ MachineConfig ParseMachineFile(const std::string& text, const std::string& fileN
 MachineConfig LoadMachineConfigFromEnvironment() {
   const char* name = std::getenv("TANDREL_MACHINE");
   if (name == nullptr || *name == '\0') return {};
-  std::ifstream file(name, std::ios::binary);
-  // A directory opens like a file and reads as empty: it would pass for a
-  // machine file with nothing in it.
-  std::error_code ignored;
-  if (!file || std::filesystem::is_directory(name, ignored)) {
-    throw MachineFileError(std::string(name) + ": cannot be read");
+  std::string text;
+  if (int error = ReadWholeFile(name, text); error != 0) {
+    throw MachineFileError(std::string(name) + ": cannot be read: " + std::strerror(error));
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return ParseMachineFile(text.str(), name);
+  return ParseMachineFile(text, name);
 }
 
 }  // namespace pc

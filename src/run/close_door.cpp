@@ -8,40 +8,37 @@
 
 namespace run {
 
-void Door::AbortDoor(uint8_t reason) {
-  AbortMessages messages = MessagesFor(reason);
+void Door::AbortDoor(AbortReason reason) {
+  // From here on no wait may start another end: closing is entered once.
+  ending_ = true;
+  const AbortRow row = AbortRowFor(reason);
   term::Terminal& caller = terminal();
-  std::string localLine(messages.localLine);
-  std::string logLine(messages.logLine);
-  if (reason == kLocalAnsiFailed) {
+  std::string localLine(row.localLine);
+  std::string logLine(row.logLine);
+  if (row.Does(kWithErrorNumber)) {
     localLine += format::NumberText(state_.localAnsiError);
     logLine += format::NumberText(state_.localAnsiError);
   }
-  if (messages.bell) caller.WriteLocalText("\a");
-  if (reason == kKeyboardInactivity) {
+  if (row.bell) caller.WriteLocalText("\a");
+  if (row.Does(kSentToCaller)) {
     caller.SendLine(localLine);
   } else if (!localLine.empty()) {
     caller.WriteLocalLine(localLine);
   }
-  if (reason == kDropFileUnreadable) machine_.Terminate(2);
+  // The screen that shows it is gone when the door has ended.
+  if (!localLine.empty()) machine_.AddEndNotice(localLine);
+  if (row.Does(kEndsAtOnce)) machine_.Terminate(2);
   if (!logLine.empty()) LogLine(bbs::kErrorMarker, logLine);
-  switch (reason) {
-    case kKeyboardInactivity:
-      state_.HangUpOnClose = true;
-      break;
-    case kCarrierLost:
-      state_.CarrierLost = true;
-      // From now on the driver's waits call a hook that does nothing, so that
-      // closing cannot come back here.
-      lineWatched_ = false;
-      break;
-    case kSentBackWithMessage:
-      state_.SendBackWithMessage = true;
-      caller.SendLine("");
-      SendSysOpRequest();
-      break;
-    default:
-      break;
+  if (row.Does(kHangsUp)) state_.HangUpOnClose = true;
+  if (row.Does(kCallerGone)) {
+    state_.CarrierLost = true;
+    // The driver's waits now call a hook that does nothing.
+    lineWatched_ = false;
+  }
+  if (row.Does(kShowsSysOpRequest)) {
+    state_.SendBackWithMessage = true;
+    caller.SendLine("");
+    SendSysOpRequest();
   }
   CloseDoor(true);
 }
@@ -82,6 +79,7 @@ void Door::SendClosingLines() {
 
 void Door::CloseDoor(bool aborting) {
   DoorState& s = state_;
+  ending_ = true;
   if (!aborting) {
     if (s.SendBackWithMessage) {
       terminal().SendLine("");
@@ -90,9 +88,6 @@ void Door::CloseDoor(bool aborting) {
     SendClosingLines();
     terminal().DisposeLocalInterpreter();
   }
-  // From here on nothing may end the run a second time: a wait of the line
-  // only ends early when the caller has gone.
-  closing_ = true;
   DeleteNormalFiles(machine_.files(), s.WorkDirectory);
   machine_.files().Delete(s.DoorDirectory + "FILES.2GO");
   bbs::WriteBackDropFile(machine_.files(), s.callerRecord, s.dropFile, s.doorLog);

@@ -36,7 +36,7 @@ class Door final : public term::DoorControl {
 
   // --- start-up and close ---
   void StartDoor();
-  [[noreturn]] void AbortDoor(uint8_t reason) override;
+  [[noreturn]] void AbortDoor(term::AbortReason reason) override;
   [[noreturn]] void CloseDoor(bool aborting) override;
   // Returns only when the caller turns back with "A"; otherwise closes.
   void GoodbyeCountdown();
@@ -58,9 +58,9 @@ class Door final : public term::DoorControl {
   void MainMenu();
   void ShowBanner();
   void DrawCallerStatus();
-  void ShowTransferStatus();
 
  private:
+  void CloseOnEndingSignals();
   void SetStartValues();
   void ReadBbsRecords();
   void OpenCallerLine();
@@ -79,7 +79,9 @@ class Door final : public term::DoorControl {
 
   pc::Machine& machine_;
   DoorState state_;
-  bool closing_ = false;     // past the caller's closing lines
+  // The run is ending: a wait of the line then only ends early when the
+  // caller has gone, and never starts another end.
+  bool ending_ = false;
   bool lineWatched_ = true;  // false once carrier loss has ended the door
   bool warning_ = false;     // an inactivity warning is being given
 };

@@ -22,6 +22,9 @@ std::string From(const std::string& text, size_t position) {
   return position - 1 < text.size() ? text.substr(position - 1) : std::string();
 }
 
+constexpr std::string_view kKeys[] = {"BBS=",     "LOG=",     "DEST=",  "NOBEEP",
+                                      "NOLOGOFF", "NODUPCHK", "FREEDL", "NOSWAP"};
+
 bool Holds(const std::string& text, std::string_view key) {
   return text.find(key) != std::string::npos;
 }
@@ -33,9 +36,11 @@ std::string ConfigFileNameFrom(std::string_view switchValue) {
   return name.empty() ? "TANDREL.CFG" : name;
 }
 
-void ApplyConfigLine(DoorConfig& config, std::string_view rawLine) {
+bool ApplyConfigLine(DoorConfig& config, std::string_view rawLine) {
   std::string_view line = rawLine.substr(0, std::min(rawLine.size(), kLineLength));
   std::string upper = WithoutComment(format::UpperText(std::string(line)));
+  bool held = false;
+  for (std::string_view key : kKeys) held = held || Holds(upper, key);
   if (Holds(upper, "BBS=")) {
     // The name keeps the case the SysOp wrote it in.
     config.BbsName =
@@ -57,6 +62,13 @@ void ApplyConfigLine(DoorConfig& config, std::string_view rawLine) {
   if (Holds(upper, "NODUPCHK")) config.DupeCheck = false;
   if (Holds(upper, "FREEDL")) config.FreeDownloads = true;
   if (Holds(upper, "NOSWAP")) config.SwapOut = false;
+  return held;
+}
+
+std::string IgnoredWordOf(std::string_view rawLine) {
+  std::string_view line = rawLine.substr(0, std::min(rawLine.size(), kLineLength));
+  std::string text = format::TrimBlanks(WithoutComment(line));
+  return text.substr(0, text.find_first_of(" \t="));
 }
 
 bool ReadDoorConfig(pc::Machine& machine, std::string_view configFileName,
@@ -66,14 +78,21 @@ bool ReadDoorConfig(pc::Machine& machine, std::string_view configFileName,
   pc::dos::TextFile file(machine.files());
   if (file.OpenRead(*path) != pc::dos::kOk) return false;
   std::string line;
-  while (true) {
+  for (int number = 1;; ++number) {
     pc::dos::DosResult<bool> read = file.ReadLine(line, kLineLength);
     if (!read.ok()) {
       file.Close();
       return false;
     }
     if (!read.value) break;
-    ApplyConfigLine(config, line);
+    bool known = ApplyConfigLine(config, line);
+    std::string ignored = known ? std::string() : IgnoredWordOf(line);
+    // Still ignored, as the door always did; but a misspelt NOSWAP would
+    // otherwise go unnoticed for good.
+    if (!ignored.empty()) {
+      machine.AddEndNotice(*path + ":" + std::to_string(number) + ": " + ignored +
+                           ": unknown keyword, line ignored");
+    }
   }
   file.Close();
   return true;

@@ -23,12 +23,18 @@ struct DoorConfig {
 std::string ConfigFileNameFrom(std::string_view switchValue);
 
 // One line of the file (at most 79 characters of it are looked at). Every key
-// the line holds takes effect; text that is no key is ignored.
-void ApplyConfigLine(DoorConfig& config, std::string_view line);
+// the line holds takes effect; text that is no key is ignored. False when the
+// line holds no key.
+bool ApplyConfigLine(DoorConfig& config, std::string_view line);
+
+// The first word of a line, as the door sees it (the first 79 characters,
+// without the comment and the blanks around it); empty for a blank line.
+std::string IgnoredWordOf(std::string_view line);
 
 // Finds the file (as named, in the door's directory, on the PATH) and reads
 // it into config. False when it is not found or cannot be read: the door
-// cannot run without it.
+// cannot run without it. Each line that holds no key leaves a notice for the
+// SysOp naming the file, the line and its first word.
 bool ReadDoorConfig(pc::Machine& machine, std::string_view configFileName,
                     std::string_view doorDirectory, DoorConfig& config);
 

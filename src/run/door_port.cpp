@@ -12,6 +12,9 @@ constexpr uint16_t kRtsDropMark = 1843;
 constexpr uint16_t kRtsRaiseMark = 205;
 constexpr uint16_t kOptionsCleared = 0x0027;
 constexpr uint32_t kCloseDrainTicks = 1092;
+// A caller who keeps carrier but stops reading leaves the transmitter busy;
+// the close waits for it no longer than for one write.
+constexpr uint32_t kTransmitterTicks = 182;
 constexpr uint32_t kOneSecondTicks = 18;
 
 }  // namespace
@@ -57,9 +60,9 @@ void Door::ClosePort() {
   serial::SerialPort& port = *s.port;
   if (s.HangUpOnClose) port.SetOptions(serial::kOptionHangUpOnClose);
   if (!s.CarrierLost) {
+    // Each wait ends early when the caller hangs up.
     port.DrainOutput(kCloseDrainTicks);
-    // The transmitter empties by itself unless the caller is gone.
-    while (!port.TransmitterEmpty() && port.CarrierDetect()) machine_.Idle();
+    port.WaitTransmitterEmpty(kTransmitterTicks);
   }
   terminal().SetPort(nullptr);
   port.Close();

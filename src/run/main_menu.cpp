@@ -27,8 +27,6 @@ constexpr std::string_view kMenuKeys =
 
 constexpr uint8_t kStatusAttribute = 0x1F;
 constexpr uint8_t kStatusNameAttribute = 0x1E;
-constexpr uint8_t kTitleAttribute = 0x5F;   // bright white on magenta
-constexpr uint8_t kCallerAttribute = 0x5E;  // yellow on magenta
 
 void RunCommand(const std::function<void()>& command) {
   if (command) command();
@@ -151,24 +149,6 @@ void Door::DrawCallerStatus() {
   local.WriteAt(25, 1, frame, kStatusAttribute);
   local.WriteAt(25, 10, state_.callerRecord.fullName, kStatusNameAttribute);
   local.WriteAt(25, 48, state_.callerRecord.location, kStatusNameAttribute);
-}
-
-void Door::ShowTransferStatus() {
-  screen::LocalScreen local(machine_.screen());
-  const bbs::CallerRecord& caller = state_.callerRecord;
-  std::string minutes = format::NumberText(static_cast<int32_t>(MinutesLeft()));
-  std::string lines[] = {
-      format::CenterText(TitleLine(), 79),
-      format::CenterText(
-          caller.fullName + " of " + caller.location + " \xF7 " + minutes + " min. left", 79),
-  };
-  uint8_t attributes[] = {kTitleAttribute, kCallerAttribute};
-  uint8_t previous = local.attribute();
-  for (int i = 0; i < 2; ++i) {
-    local.SetAttribute(attributes[i]);
-    local.Write(lines[i] + "\r\n");
-  }
-  local.SetAttribute(previous);
 }
 
 }  // namespace run

@@ -21,6 +21,10 @@ struct UpperFloors {
   std::function<ConsoleCommands(Door&)> consoleCommands;
 };
 
+// The support layers and the door, made as the run makes them, up to the
+// point where the door starts. They live until the exit procedures run.
+Door& PrepareRun(pc::Machine& machine, const UpperFloors& upper);
+
 // One run of the door on this machine, from the support layers' start to the
 // end of the run. Ends by pc::Machine::Terminate (through CloseDoor or
 // AbortDoor); returns only if the main menu ever returns.

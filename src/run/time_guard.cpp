@@ -113,9 +113,9 @@ void Door::DispatchConsoleKey(uint8_t key, bool& endWait) {
 
 bool Door::IdleCheck() {
   if (!lineWatched_) return false;
-  // While the door closes, a wait only ends early when the caller has gone.
-  if (closing_) return !CarrierPresent();
+  if (ending_) return !CarrierPresent();
   if (!CarrierPresent()) AbortDoor(kCarrierLost);
+  if (console.busy && console.busy()) return false;
   bool endWait = false;
   term::Terminal& caller = terminal();
   // Never waits here for a key: a dropped one must not hold up the line's wait.

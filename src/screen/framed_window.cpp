@@ -17,14 +17,10 @@ struct FrameGlyphs {
 constexpr FrameGlyphs kSingleFrame{0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9};
 constexpr FrameGlyphs kDoubleFrame{0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC};
 
-Rect ToRect(const Area& area) {
-  Rect r{std::min(area.top, area.bottom) - 1, std::min(area.left, area.right) - 1,
-         std::max(area.top, area.bottom) - 1, std::max(area.left, area.right) - 1};
-  r.top = std::clamp(r.top, 0, TextScreen::kRows - 1);
-  r.bottom = std::clamp(r.bottom, 0, TextScreen::kRows - 1);
-  r.left = std::clamp(r.left, 0, TextScreen::kColumns - 1);
-  r.right = std::clamp(r.right, 0, TextScreen::kColumns - 1);
-  return r;
+Area InsideOf(const Area& frame) {
+  Rect r = ToRect(frame);
+  bool hasInside = r.bottom - r.top >= 2 && r.right - r.left >= 2;
+  return ToArea(hasInside ? Rect{r.top + 1, r.left + 1, r.bottom - 1, r.right - 1} : r);
 }
 
 uint8_t FrameGlyphAt(const FrameGlyphs& g, const Rect& r, int row, int column) {
@@ -43,14 +39,12 @@ uint8_t FrameGlyphAt(const FrameGlyphs& g, const Rect& r, int row, int column) {
 
 FramedWindow::FramedWindow(TextScreen& screen, const Area& frame, uint8_t attribute,
                            FrameStyle style)
-    : screen_(screen), frame_(frame), attribute_(attribute) {
+    : screen_(screen), frame_(frame), attribute_(attribute), inside_(screen, InsideOf(frame)) {
   Save();
   Draw(style);
   DrawShadow();
-  Rect r = ToRect(frame_);
-  bool hasInside = r.bottom - r.top >= 2 && r.right - r.left >= 2;
-  screen_.SetWindow(hasInside ? Rect{r.top + 1, r.left + 1, r.bottom - 1, r.right - 1} : r);
-  screen_.SetAttribute(attribute_);
+  inside_.SetAttribute(attribute_);
+  inside_.GoTo(1, 1);
 }
 
 FramedWindow::~FramedWindow() {
@@ -60,8 +54,6 @@ FramedWindow::~FramedWindow() {
 void FramedWindow::Save() {
   savedCursorRow_ = screen_.cursorRow();
   savedCursorColumn_ = screen_.cursorColumn();
-  savedAttribute_ = screen_.attribute();
-  savedWindow_ = screen_.window();
   Rect r = ToRect(frame_);
   saved_ = Rect{r.top, r.left, std::min(r.bottom + 1, TextScreen::kRows - 1),
                 std::min(r.right + 2, TextScreen::kColumns - 1)};
@@ -107,9 +99,7 @@ void FramedWindow::Close() {
       screen_.Put(row, column, under_[index++]);
     }
   }
-  screen_.SetWindow(savedWindow_);
   screen_.SetCursor(savedCursorRow_, savedCursorColumn_);
-  screen_.SetAttribute(savedAttribute_);
 }
 
 }  // namespace screen

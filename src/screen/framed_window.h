@@ -4,16 +4,18 @@
 #include <vector>
 
 #include "pc/bios/text_screen.h"
-#include "screen/local_screen.h"
+#include "screen/screen_area.h"
+#include "screen/text_window.h"
 
 namespace screen {
 
 enum class FrameStyle { kSingle, kDouble };
 
 // A framed window with a shadow: opening saves what is under it (frame and
-// shadow), the cursor, the colour and the text window, draws it and makes
-// its inside the text window; closing (or destruction) puts it all back.
-// Windows opened over one another must be closed in reverse order.
+// shadow) and where the screen's cursor was, and draws it; its inside is a
+// text window of its own, with its own cursor and colour, so the windows
+// beneath keep theirs. Closing (or destruction) puts the cells and the
+// cursor back. Windows opened over one another must be closed in reverse order.
 class FramedWindow {
  public:
   FramedWindow(pc::bios::TextScreen& screen, const Area& frame, uint8_t attribute,
@@ -25,6 +27,8 @@ class FramedWindow {
   void Close();
   bool IsOpen() const { return open_; }
   const Area& frame() const { return frame_; }
+  // The inside of the frame, in the window's attribute.
+  TextWindow& inside() { return inside_; }
 
   // The shadow's attribute: dark grey on black over the characters beneath.
   static constexpr uint8_t kShadowAttribute = 0x08;
@@ -42,8 +46,7 @@ class FramedWindow {
   std::vector<pc::bios::Cell> under_;
   int savedCursorRow_ = 0;
   int savedCursorColumn_ = 0;
-  uint8_t savedAttribute_ = 0x07;
-  pc::bios::Rect savedWindow_;
+  TextWindow inside_;
 };
 
 }  // namespace screen

@@ -5,65 +5,57 @@
 
 #include "pc/bios/text_screen.h"
 #include "screen/ansi_interpreter.h"
+#include "screen/screen_area.h"
+#include "screen/text_window.h"
 
 namespace screen {
 
-// A rectangle of the screen in the door's 1-based columns and rows, inclusive.
-struct Area {
-  int left = 1;
-  int top = 1;
-  int right = 80;
-  int bottom = 25;
-};
+// Writes text straight into the screen at a row and column with an
+// attribute; no window's cursor or colour changes. Text running past column
+// 80 continues on the next row; nothing is written past the screen.
+void WriteAt(pc::bios::TextScreen& screen, int row, int column, std::string_view text,
+             uint8_t attribute);
 
-// The door's output window: rows 1 to 24, row 25 left to the status line.
-inline constexpr Area kOutputWindow{1, 1, 80, 24};
-inline constexpr Area kWholeScreen{1, 1, 80, 25};
-
-// The door's view of the local text screen. All state (window, cursor,
-// colour) lives in the screen itself, so any number of these may exist.
-// Rows and columns are 1-based; cursor positions are inside the window.
+// The door's local screen: the text window the door's output goes through
+// (the whole screen until the door sets its output window) and the direct
+// writes at a row and column. The caller's terminal owns the door's one.
 class LocalScreen {
  public:
-  explicit LocalScreen(pc::bios::TextScreen& screen) : screen_(screen) {}
+  explicit LocalScreen(pc::bios::TextScreen& screen) : screen_(screen), window_(screen) {}
+  LocalScreen(const LocalScreen&) = delete;
+  LocalScreen& operator=(const LocalScreen&) = delete;
 
   // The window text output stays in; the cursor goes to its top left.
-  void SetWindow(const Area& area);
-  Area window() const;
+  void SetWindow(const Area& area) { window_.SetArea(area); }
+  Area window() const { return window_.area(); }
+  TextWindow& textWindow() { return window_; }
 
-  // Text at the cursor: CR, LF, Backspace and bell act, other bytes are
-  // glyphs; wraps and scrolls inside the window.
-  void Write(std::string_view text);
-  void WriteChar(uint8_t character);
+  void Write(std::string_view text) { window_.Write(text); }
+  void WriteChar(uint8_t character) { window_.WriteChar(character); }
   // Clears the window in the current colour; the cursor to its top left.
-  void Clear();
+  void Clear() { window_.Clear(); }
   // Clears the whole screen, status line included, in the current colour;
   // the cursor to the window's top left.
   void ClearAll();
-  // Moves the cursor inside the window (clamped to it).
-  void GoTo(int row, int column);
-  int cursorRow() const;
-  int cursorColumn() const;
+  void GoTo(int row, int column) { window_.GoTo(row, column); }
+  int cursorRow() const { return window_.cursorRow(); }
+  int cursorColumn() const { return window_.cursorColumn(); }
 
-  uint8_t attribute() const { return screen_.attribute(); }
-  void SetAttribute(uint8_t attribute) { screen_.SetAttribute(attribute); }
-  // Colour index 0..15 for the foreground; 16 and more also set blink.
-  void SetForeground(uint8_t colour);
-  // Colour index 0..7 for the background (the blink bit is kept).
-  void SetBackground(uint8_t colour);
+  uint8_t attribute() const { return window_.attribute(); }
+  void SetAttribute(uint8_t attribute) { window_.SetAttribute(attribute); }
+  void SetForeground(uint8_t colour) { window_.SetForeground(colour); }
+  void SetBackground(uint8_t colour) { window_.SetBackground(colour); }
+  void Apply(const AnsiResult& result) { window_.Apply(result); }
 
-  // Carries out what the ANSI interpreter answered for one character.
-  void Apply(const AnsiResult& result);
-
-  // Writes text straight into the screen at a row and column with an
-  // attribute; neither the cursor nor the colour changes. Text running past
-  // column 80 continues on the next row; nothing is written past the screen.
-  void WriteAt(int row, int column, std::string_view text, uint8_t attribute);
+  void WriteAt(int row, int column, std::string_view text, uint8_t attribute) {
+    screen::WriteAt(screen_, row, column, text, attribute);
+  }
 
   pc::bios::TextScreen& textScreen() { return screen_; }
 
  private:
   pc::bios::TextScreen& screen_;
+  TextWindow window_;
 };
 
 }  // namespace screen

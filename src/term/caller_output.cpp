@@ -38,10 +38,7 @@ void Terminal::SendLine(std::string_view text) {
 }
 
 void Terminal::ClearScreen() {
-  screen::LocalScreen local(machine_.screen());
-  pc::bios::TextScreen& text = local.textScreen();
-  text.Fill(pc::bios::Rect{}, pc::bios::Cell{' ', text.attribute()});
-  local.GoTo(1, 1);
+  local_.ClearAll();
   if (!Remote()) return;
   port_->SendByteTimed(kFormFeed, kWriteTicks);
   if (port_->Reported(serial::kTimeOut)) {
@@ -50,7 +47,7 @@ void Terminal::ClearScreen() {
 }
 
 void Terminal::WriteLocalText(std::string_view text) {
-  screen::LocalScreen(machine_.screen()).Write(text);
+  local_.Write(text);
 }
 
 void Terminal::WriteLocalLine(std::string_view text) {
@@ -68,8 +65,7 @@ void Terminal::ShowLocally(std::string_view text) {
 }
 
 void Terminal::InterpretLocally(std::string_view text) {
-  screen::LocalScreen local(machine_.screen());
-  for (char c : text) local.Apply(interpreter_->Feed(static_cast<uint8_t>(c)));
+  for (char c : text) local_.Apply(interpreter_->Feed(static_cast<uint8_t>(c)));
 }
 
 void Terminal::SendToCaller(std::string_view text) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "term/abort_reason.h"
+
 namespace term {
 
 // What the caller's terminal needs of the run that owns it: the two ways out
@@ -9,7 +11,7 @@ namespace term {
 class DoorControl {
  public:
   virtual ~DoorControl() = default;
-  [[noreturn]] virtual void AbortDoor(uint8_t reason) = 0;
+  [[noreturn]] virtual void AbortDoor(AbortReason reason) = 0;
   [[noreturn]] virtual void CloseDoor(bool aborting) = 0;
   // TimeLeftTimer has run out.
   virtual bool TimeIsUp() = 0;

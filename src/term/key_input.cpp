@@ -39,7 +39,12 @@ std::optional<uint8_t> Terminal::PollLocalKey() {
 
 uint8_t Terminal::ReadLocalKey() {
   for (;;) {
-    while (!LocalKeyWaiting()) machine_.Idle();
+    while (!LocalKeyWaiting()) {
+      // A local run whose keys have ended would wait for ever: it ends as
+      // the SysOp's Esc ends a run.
+      if (LocalMode && machine_.LocalKeysEnded()) door_.AbortDoor(kSysOpAbort);
+      machine_.Idle();
+    }
     if (const std::optional<uint8_t> key = PollLocalKey()) return *key;
   }
 }

@@ -12,7 +12,8 @@ constexpr int32_t kInactivityLimitSeconds = 180;
 
 }  // namespace
 
-Terminal::Terminal(pc::Machine& machine, DoorControl& door) : machine_(machine), door_(door) {}
+Terminal::Terminal(pc::Machine& machine, DoorControl& door)
+    : machine_(machine), door_(door), local_(machine.screen()) {}
 
 Terminal::~Terminal() = default;
 

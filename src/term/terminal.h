@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "format/countdown_timer.h"
+#include "screen/local_screen.h"
 #include "term/door_control.h"
 
 namespace pc {
@@ -50,6 +51,9 @@ class Terminal {
   // disposal) the local copy of the door's text is written unchanged.
   int CreateLocalInterpreter();
   void DisposeLocalInterpreter();
+
+  // The local screen and the text window the door's output goes through.
+  screen::LocalScreen& localScreen() { return local_; }
 
   // --- output (to the local screen, and to the caller unless LocalMode) ---
   void SendText(std::string_view text);
@@ -95,6 +99,7 @@ class Terminal {
   DoorControl& door_;
   serial::SerialPort* port_ = nullptr;
   std::unique_ptr<screen::AnsiInterpreter> interpreter_;
+  screen::LocalScreen local_;
 };
 
 }  // namespace term

@@ -88,10 +88,10 @@ TEST_F(EventScheduleTest, AShortOrMissingFileIsReasonFifteen) {
   mkbbs::BbsOptions options;
   options.eventRecords = 12;
   mkbbs::BbsTree tree = sim::BuildBbs(sim, options);
-  EXPECT_EQ(LoadEventSchedule(access, tree.bbsDirectory, log, schedule), uint8_t{15});
+  EXPECT_EQ(LoadEventSchedule(access, tree.bbsDirectory, log, schedule), term::kEventsUnreadable);
   sim.drive().Write("SF/SFEVENTS.DAT", std::string(13 * 9 - 1, '\x02'));
-  EXPECT_EQ(LoadEventSchedule(access, tree.bbsDirectory, log, schedule), uint8_t{15});
-  EXPECT_EQ(LoadEventSchedule(access, "C:\\NONE\\", log, schedule), uint8_t{15});
+  EXPECT_EQ(LoadEventSchedule(access, tree.bbsDirectory, log, schedule), term::kEventsUnreadable);
+  EXPECT_EQ(LoadEventSchedule(access, "C:\\NONE\\", log, schedule), term::kEventsUnreadable);
   EXPECT_FALSE(schedule.eventPending);
 }
 

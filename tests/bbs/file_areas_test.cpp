@@ -97,19 +97,19 @@ TEST_F(FileAreasTest, FailuresNameTheAbortReason) {
   FileAreaLoad load = LoadFor(tree);
 
   load.doorDirectory = "C:\\NO\\SUCH\\";
-  EXPECT_EQ(Load(load), uint8_t{16});
+  EXPECT_EQ(Load(load), term::kDirectoryListingFailed);
 
   load = LoadFor(tree);
   load.localMode = false;
   load.carrierDetect = [] { return false; };
-  EXPECT_EQ(Load(load), uint8_t{10});
+  EXPECT_EQ(Load(load), term::kCarrierLost);
   load.carrierDetect = [] { return true; };
   EXPECT_EQ(Load(load), std::nullopt);
 
   sim.drive().Write("SF/SFFAREA.DAT", "");
-  EXPECT_EQ(Load(LoadFor(tree)), uint8_t{2});
+  EXPECT_EQ(Load(LoadFor(tree)), term::kFileAreasUnreadable);
   std::filesystem::remove(sim.root() / "SF/SFFAREA.DAT");
-  EXPECT_EQ(Load(LoadFor(tree)), uint8_t{2});
+  EXPECT_EQ(Load(LoadFor(tree)), term::kFileAreasUnreadable);
 }
 
 TEST_F(FileAreasTest, AreasWhoseStringsDoNotFitStayWithEmptyStrings) {
@@ -151,7 +151,7 @@ TEST_P(LockedAreaFileTest, ReadsWhenTheLockGoesWithinTenSeconds) {
   sim::LockingProcess holder((sim.root() / "SF/SFFAREA.DAT").string(), 0, kAreaRecordSize);
   ASSERT_TRUE(holder.locked());
   uint32_t start = sim.clock().Ticks();
-  uint32_t holdTicks = static_cast<uint32_t>(holdSeconds * 1573040 / 86400);
+  uint32_t holdTicks = static_cast<uint32_t>(sim::TicksIn(holdSeconds));
   sim.machine().AddSimulationStep([&] {
     if (holder.held() && sim.clock().Ticks() - start >= holdTicks) holder.Release();
   });
@@ -161,7 +161,7 @@ TEST_P(LockedAreaFileTest, ReadsWhenTheLockGoesWithinTenSeconds) {
     EXPECT_EQ(result, std::nullopt);
     EXPECT_EQ(table.areaCount, tree.areas.size());
   } else {
-    EXPECT_EQ(result, uint8_t{2});
+    EXPECT_EQ(result, term::kFileAreasUnreadable);
   }
 }
 

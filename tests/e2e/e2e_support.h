@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "host_files.h"
 #include "mkbbs/bbs_generator.h"
 
 namespace e2e {
@@ -38,12 +39,7 @@ inline Clock::time_point DeadlineIn(double seconds) {
          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
 }
 
-inline std::string ReadHostFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using sim::ReadHostFile;
 
 inline std::string ShellQuoted(const std::string& text) {
   std::string quoted = "'";
@@ -298,6 +294,11 @@ class TmuxPane {
     return Shell(tmux_ + " capture-pane -e -p -t door 2>/dev/null");
   }
   void Keys(const std::string& keys) { Shell(tmux_ + " send-keys -t door " + keys); }
+  // The terminal changes size as when its window is resized (SIGWINCH).
+  void Resize(int columns, int rows) {
+    Shell(tmux_ + " resize-window -t door -x " + std::to_string(columns) + " -y " +
+          std::to_string(rows));
+  }
 
   bool WaitFor(const std::string& text, double seconds = kPatienceSeconds) {
     auto deadline = DeadlineIn(seconds);

@@ -78,9 +78,23 @@ TEST(MachineFile, ANoteMayFollowAHeaderOrAValue) {
 
 TEST(MachineFile, AFileThatCannotBeReadIsAnError) {
   sim::TempDirectory directory;
-  for (std::string name : {directory.path().string(), (directory.path() / "none").string()}) {
-    setenv("TANDREL_MACHINE", name.c_str(), 1);
-    EXPECT_THROW(LoadMachineConfigFromEnvironment(), MachineFileError) << name;
+  // The SysOp is told why, in the system's words.
+  const struct {
+    std::string name;
+    std::string reason;
+  } cases[] = {
+      {directory.path().string(), ": cannot be read: Is a directory"},
+      {(directory.path() / "none").string(), ": cannot be read: No such file or directory"},
+      {(directory.path() / "none" / "x").string(), ": cannot be read: No such file or directory"},
+  };
+  for (const auto& test : cases) {
+    setenv("TANDREL_MACHINE", test.name.c_str(), 1);
+    try {
+      LoadMachineConfigFromEnvironment();
+      ADD_FAILURE() << "accepted: " << test.name;
+    } catch (const MachineFileError& error) {
+      EXPECT_EQ(error.what(), test.name + test.reason);
+    }
   }
   unsetenv("TANDREL_MACHINE");
 }
@@ -111,10 +125,22 @@ TEST(MachineFile, ErrorsNameTheFileTheLineAndTheKey) {
       {"[dos]\nversion = six\n", "m.ini:2: version: bad version 'six'"},
       {"[dos]\nps2 = maybe\n", "m.ini:2: ps2: bad value 'maybe' (expected yes or no)"},
       {"[dos]\ncolour = red\n", "m.ini:2: colour: unknown key"},
+      {"[dos]\nprogram = DOORS\\TANDREL.EXE\n", "m.ini:2: program: expected a full DOS path"},
+      {"[dos]\nprogram = /srv/bbs/doors/\n", "m.ini:2: program: expected a full DOS path"},
       {"[ems]\nkilobytes = 100\n", "m.ini:2: kilobytes: EMS comes in 16-kilobyte pages"},
       {"[console]\nmode = fancy\n", "m.ini:2: mode: bad value 'fancy' (terminal or headless)"},
       {"C = /srv\n", "m.ini:1: C: key outside a section"},
       {"[dos]\nversion\n", "m.ini:2: version: expected KEY = VALUE"},
+      {"[dos]\nmemory = 512\n\nMemory = 600\n",
+       "m.ini:4: Memory: given twice in [dos] (first on line 2)"},
+      {"[drives]\nC = /a\nc: = /b\n", "m.ini:3: c:: given twice in [drives] (first on line 2)"},
+      {"[serial]\nCOM1 = fd 3\nCOM1.uart = 16450\ncom1 = fd 4\n",
+       "m.ini:4: com1: given twice in [serial] (first on line 2)"},
+      {"[ems]\nkilobytes = 16\n[dos]\n[ems]\nkilobytes = 32\n",
+       "m.ini:5: kilobytes: given twice in [ems] (first on line 2)"},
+      {"[environment]\nPATH = C:\\\npath = D:\\\n",
+       "m.ini:3: path: given twice in [environment] (first on line 2)"},
+      {"[dos]\ncol\x1b[2Jour = red\n", "m.ini:2: col?[2Jour: unknown key"},
   };
   for (const Case& c : cases) {
     try {

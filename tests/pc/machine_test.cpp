@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,30 @@ TEST(Machine, EnvironmentIsLookedUpWithoutRegardToCase) {
   sim::SimMachine sim(options);
   EXPECT_EQ(sim.machine().Environment("path").value_or(""), "C:\\BIN;C:\\DOORS");
   EXPECT_FALSE(sim.machine().Environment("COMSPEC").has_value());
+}
+
+// [dos] program may be a host path, found as any DOS path is; the door then
+// believes it was started from the DOS path a drive shows for it.
+TEST(Machine, AProgramGivenAsAHostPathIsSeenThroughItsDrive) {
+  sim::TempDirectory bbs;
+  std::filesystem::create_directories(bbs.path() / "doors" / "Tandrel");
+  const struct {
+    std::string program;
+    std::string seen;
+  } cases[] = {
+      {(bbs.path() / "doors/Tandrel/tandrel.exe").string(), "C:\\DOORS\\TANDREL\\TANDREL.EXE"},
+      {(bbs.path() / "DOORS/TANDREL/TANDREL.EXE").string(), "C:\\DOORS\\TANDREL\\TANDREL.EXE"},
+      {(bbs.path() / "doors/Tandrel/../Tandrel/T.EXE").string(), "C:\\DOORS\\TANDREL\\T.EXE"},
+      {"/nonexistent-tandrel-dir/TANDREL.EXE", "/nonexistent-tandrel-dir/TANDREL.EXE"},
+      {"C:\\DOORS\\TANDREL.EXE", "C:\\DOORS\\TANDREL.EXE"},
+  };
+  for (const auto& test : cases) {
+    sim::SimOptions options;
+    options.machineFile =
+        "[drives]\nC = " + bbs.path().string() + "\n[dos]\nprogram = " + test.program + "\n";
+    sim::SimMachine sim(options);
+    EXPECT_EQ(sim.machine().programPath(), test.seen) << test.program;
+  }
 }
 
 TEST(CommandTail, JoinsArgumentsAndQuotesValuesWithBlanks) {

@@ -165,5 +165,27 @@ TEST_F(ReadDoorConfigTest, AWholeFileWithLongLinesAndNoLastLineEnd) {
   EXPECT_TRUE(config.NoBeep);
 }
 
+// Lines that hold no key are ignored, as ever, but the SysOp hears of each:
+// a misspelt NOSWAP would otherwise go unnoticed.
+TEST_F(ReadDoorConfigTest, EachLineWithoutAKeyLeavesOneNotice) {
+  sim_.drive().Write("DOORS/TANDREL.CFG",
+                     "; the Night Owl's door\r\n"
+                     "BBS=Night Owl\r\n"
+                     "   \r\n"
+                     "NOSWPA\r\n"
+                     "  Dest c:\\up ; no equals sign\r\n"
+                     "NOBEEP NOSWPA\r\n" +
+                         std::string(100, 'z') + "\r\n");
+  DoorConfig config;
+  ASSERT_TRUE(Read("TANDREL.CFG", config));
+  EXPECT_TRUE(config.NoBeep);
+  const std::string ignored = ": unknown keyword, line ignored";
+  EXPECT_EQ(
+      sim_.machine().endNotices(),
+      (std::vector<std::string>{"C:\\DOORS\\TANDREL.CFG:4: NOSWPA" + ignored,
+                                "C:\\DOORS\\TANDREL.CFG:5: Dest" + ignored,
+                                "C:\\DOORS\\TANDREL.CFG:7: " + std::string(79, 'z') + ignored}));
+}
+
 }  // namespace
 }  // namespace run

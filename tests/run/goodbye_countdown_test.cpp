@@ -51,7 +51,7 @@ TEST(GoodbyeCountdown, CountsFromTenToZeroOverOneLineThenHangsUp) {
     expected.push_back("  Goodbye in " + std::to_string(second) + " seconds.");
   }
   EXPECT_EQ(shown, expected);
-  EXPECT_NEAR((bbs.machine().clock().Ticks() - start) / 18.2, 10, 1.5);
+  EXPECT_NEAR(sim::SecondsIn(bbs.machine().clock().Ticks() - start), 10, 1.5);
   EXPECT_TRUE(
       bbs.Screen().Contains("  Press <G> or <H> to hang up now, <A> to abort back to door."));
   EXPECT_TRUE(bbs.Screen().Contains("     Closing door, please hang up now!"));
@@ -83,7 +83,7 @@ TEST(GoodbyeCountdown, KeysThatEndItAndKeysThatDoNot) {
     if (test.exitCode == -1) {
       EXPECT_EQ(hangUp, test.hangUpAfter);
     }
-    EXPECT_NEAR((bbs.machine().clock().Ticks() - start) / 18.2, test.seconds, 1.5);
+    EXPECT_NEAR(sim::SecondsIn(bbs.machine().clock().Ticks() - start), test.seconds, 1.5);
     bool loggedOff = bbs.Log().find("logged off via") != std::string::npos;
     EXPECT_EQ(loggedOff, test.exitCode == 0);
   }

@@ -172,26 +172,5 @@ TEST(MainMenu, EnterRedrawsWithFreshCountsAndOtherKeysDoNot) {
   EXPECT_EQ(showedNone, (std::vector<bool>{true, false}));
 }
 
-TEST(MainMenu, TheTransferStatusLinesInTheirOwnColours) {
-  DoorFixture bbs(Caller(false));
-  bbs.RunWithDoor([&](Door& door) {
-    door.StartDoor();
-    screen::LocalScreen local(door.machine().screen());
-    local.SetAttribute(0x07);
-    local.Clear();
-    door.ShowTransferStatus();
-
-    sim::ScreenSnapshot screen = bbs.Screen();
-    EXPECT_EQ(screen.TrimmedRow(1), format::TrimRightBlanks(format::CenterText(TitleLine(), 79)));
-    EXPECT_EQ(screen.TrimmedRow(2),
-              "                JOHN SAMPLE of SPRINGFIELD, USA \xF7 60 min. left");
-    EXPECT_EQ(screen.UniformAttribute(1, 1, 79), 0x5F);  // bright white on magenta
-    EXPECT_EQ(screen.UniformAttribute(2, 1, 79), 0x5E);  // yellow on magenta
-    EXPECT_EQ(screen.AttributeAt(1, 80), 0x07);
-    EXPECT_EQ(local.attribute(), 0x07);
-    EXPECT_EQ((sim::ScreenSnapshot::Position{3, 1}), screen.cursor());
-  });
-}
-
 }  // namespace
 }  // namespace run

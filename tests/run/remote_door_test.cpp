@@ -46,7 +46,7 @@ struct RemoteRun {
     bbs.machine().AddSimulationStep([this, start] {
       for (auto& [text, when] : seen) {
         if (!when && caller.received().find(text) != std::string::npos) {
-          when = (bbs.machine().clock().Ticks() - start) / 18.2065;
+          when = sim::SecondsIn(bbs.machine().clock().Ticks() - start);
         }
       }
     });
@@ -112,6 +112,29 @@ TEST(RemoteDoor, TheMainMenuAndTheCloseByteForByteInBothForms) {
     EXPECT_FALSE(run.caller.hungUpByDoor());  // the live call goes back to the BBS
     EXPECT_EQ(run.bbs.Log(), LogLine(kOpened + "12:00:00 pm") + LogLine(kClosed + "12:00:00 pm"));
   }
+}
+
+TEST(RemoteDoor, AnAnsiCallerSeesTheMenuInTheColoursOfTheLocalScreen) {
+  RemoteRun run(true);
+  std::optional<sim::ScreenSnapshot> local;
+  run.caller.WhenScreenShows("Enter Command [ D U S V Q ] >>", [&] {
+    local = run.bbs.Screen();
+    run.caller.Send("Q");
+  });
+
+  EXPECT_EQ(run.bbs.Run(30), 0);
+
+  ASSERT_TRUE(local.has_value());
+  sim::ScreenSnapshot caller = run.caller.screen();
+  // The menu as it stood before Q: the caller's screen has since gone on.
+  for (int row = 1; row <= 17; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(caller.TrimmedRow(row), local->TrimmedRow(row));
+    for (int column = 1; column <= static_cast<int>(local->TrimmedRow(row).size()); ++column) {
+      ASSERT_EQ(caller.AttributeAt(row, column), local->AttributeAt(row, column)) << column;
+    }
+  }
+  EXPECT_EQ(caller.AttributeOf("D U S V Q"), 0x0E);
 }
 
 TEST(RemoteDoor, InactivityWarningsThenReasonSevenAndAHangUp) {

@@ -163,6 +163,7 @@ TEST(AbortDoor, EveryReasonOfALocalStartUp) {
     EXPECT_EQ(bbs.Log(), test.log);
     sim::ScreenSnapshot screen = bbs.Screen();
     EXPECT_TRUE(screen.Contains(test.localLine)) << screen.Text();
+    EXPECT_EQ(bbs.machine().endNotices(), std::vector<std::string>{test.localLine});
     EXPECT_FALSE(screen.Contains("Closing door")) << screen.Text();
     EXPECT_EQ(bbs.ReadHost("C:\\SF\\SFDOORS.DAT"), dropBefore);
     // The bell is rung on the local screen before every one of these.

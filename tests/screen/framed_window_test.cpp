@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/bios/text_screen.h"
+#include "screen/local_screen.h"
 #include "support/screen_snapshot.h"
 
 namespace screen {
@@ -61,15 +62,19 @@ TEST(FramedWindowTest, DrawsFrameAndShadowAndPutsEverythingBack) {
     }
     EXPECT_EQ(shot.AttributeAt(5, 77), before.At(4, 76).attribute) << "no shadow beside the top";
     EXPECT_EQ(shot.AttributeAt(19, 5), before.At(18, 4).attribute) << "no shadow below the corner";
-    // Text goes inside the frame.
-    local.Write("inside");
+    // Text goes inside the frame, in the window's colour, with a cursor of
+    // its own: the door's window behind it keeps its cursor and colour.
+    window.inside().Write("inside");
     EXPECT_EQ(ScreenSnapshot(text).Row(6).substr(4, 6), "inside");
+    EXPECT_EQ(ScreenSnapshot(text).AttributeAt(6, 5), 0x1F);
+    EXPECT_EQ(ScreenSnapshot(text).cursor(), (ScreenSnapshot::Position{6, 11}));
   }
   EXPECT_TRUE(SameCells(text, before));
   EXPECT_EQ(text.cursorRow(), 19);
   EXPECT_EQ(text.cursorColumn(), 32);
-  EXPECT_EQ(text.attribute(), 0x0B);
-  EXPECT_EQ(text.window(), (pc::bios::Rect{0, 0, 23, 79}));
+  local.Write("x");
+  EXPECT_EQ(text.At(19, 32), (Cell{'x', 0x0B}));
+  EXPECT_EQ(local.window(), kOutputWindow);
 }
 
 TEST(FramedWindowTest, NestedWindowsAndWindowsAtTheScreenEdge) {

@@ -70,4 +70,10 @@ std::optional<ScreenSnapshot::Position> ScreenSnapshot::Find(std::string_view te
   return std::nullopt;
 }
 
+std::optional<uint8_t> ScreenSnapshot::AttributeOf(std::string_view text) const {
+  std::optional<Position> at = Find(text);
+  if (!at || text.empty()) return std::nullopt;
+  return UniformAttribute(at->row, at->column, static_cast<int>(text.size()));
+}
+
 }  // namespace sim

@@ -35,6 +35,8 @@ class ScreenSnapshot {
   // The first place (top to bottom, left to right) the text appears inside one row.
   std::optional<Position> Find(std::string_view text) const;
   bool Contains(std::string_view text) const { return Find(text).has_value(); }
+  // The colour the text is shown in where Find finds it, if all of it has one.
+  std::optional<uint8_t> AttributeOf(std::string_view text) const;
 
   Position cursor() const { return cursor_; }
 

@@ -4,6 +4,9 @@
 #include <functional>
 #include <vector>
 
+#include "pc/bios/text_screen.h"
+#include "screen/ansi_interpreter.h"
+#include "screen/local_screen.h"
 #include "sim_machine.h"
 
 namespace sim {
@@ -14,6 +17,13 @@ struct ScriptedCaller::State {
     std::string reply;
     bool repeat = false;
     size_t searchFrom = 0;
+    bool done = false;
+  };
+  struct ScreenRule {
+    std::string text;
+    std::function<void()> action;
+    bool repeat = false;
+    bool shown = false;  // at the last look
     bool done = false;
   };
   struct Timed {
@@ -30,11 +40,24 @@ struct ScriptedCaller::State {
   pc::host::LineSettings settings;
   std::deque<pc::host::ReceivedByte> toSend;
   std::string received;
+  pc::bios::TextScreen screen;
+  std::unique_ptr<screen::AnsiInterpreter> terminal = MakeTerminal();
+  screen::TextWindow window{screen};       // the caller's cursor and colour
+  uint64_t screenLookedAt = ~uint64_t{0};  // the screen's revision at the last look
   std::vector<Rule> rules;
+  std::vector<ScreenRule> screenRules;
   std::vector<Timed> timed;
   uint64_t now = 0;  // ticks since the caller was made, across midnight
   uint32_t lastTick = 0;
 
+  static std::unique_ptr<screen::AnsiInterpreter> MakeTerminal() {
+    int error = 0;
+    return screen::AnsiInterpreter::Create(error);
+  }
+  void Receive(uint8_t value) {
+    received += static_cast<char>(value);
+    window.Apply(terminal->Feed(value));
+  }
   void Queue(const std::string& bytes, uint8_t errors) {
     for (char c : bytes) toSend.push_back({static_cast<uint8_t>(c), errors});
   }
@@ -43,10 +66,11 @@ struct ScriptedCaller::State {
     toSend.clear();
   }
   void Step(uint32_t tick) {
-    now += tick >= lastTick ? tick - lastTick : tick + pc::kTicksPerDay - lastTick;
+    now += pc::TicksSince(lastTick, tick);
     lastTick = tick;
     RunDueActions();
     ApplyRules();
+    ApplyScreenRules();
   }
   void RunDueActions() {
     for (size_t i = 0; i < timed.size();) {
@@ -73,6 +97,23 @@ struct ScriptedCaller::State {
       if (inputs.dcd) Queue(rule.reply, 0);
     }
   }
+  void ApplyScreenRules() {
+    if (screenRules.empty() || screen.revision() == screenLookedAt) return;
+    screenLookedAt = screen.revision();
+    ScreenSnapshot now(screen);
+    // By index: an action may add rules of its own.
+    for (size_t i = 0; i < screenRules.size(); ++i) {
+      ScreenRule& rule = screenRules[i];
+      if (rule.done) continue;
+      bool shown = now.Contains(rule.text);
+      bool fires = shown && !rule.shown;
+      rule.shown = shown;
+      if (!fires) continue;
+      rule.done = !rule.repeat;
+      std::function<void()> action = rule.action;
+      action();
+    }
+  }
 };
 
 class ScriptedCaller::Line final : public pc::host::LineBinding {
@@ -89,7 +130,7 @@ class ScriptedCaller::Line final : public pc::host::LineBinding {
   bool Transmit(uint8_t value) override {
     if (!state_->inputs.dcd) return true;
     if (!state_->reading) return false;
-    state_->received += static_cast<char>(value);
+    state_->Receive(value);
     return true;
   }
   pc::host::ModemInputs Inputs() const override { return state_->inputs; }
@@ -123,6 +164,22 @@ ScriptedCaller::~ScriptedCaller() = default;
 
 void ScriptedCaller::WhenReceived(std::string text, std::string reply, bool repeat) {
   state_->rules.push_back({std::move(text), std::move(reply), repeat, state_->received.size()});
+}
+
+void ScriptedCaller::WhenScreenShows(std::string text, std::string reply, bool repeat) {
+  std::weak_ptr<State> weak = state_;
+  WhenScreenShows(
+      std::move(text),
+      [weak, reply = std::move(reply)] {
+        std::shared_ptr<State> state = weak.lock();
+        if (state && state->inputs.dcd) state->Queue(reply, 0);
+      },
+      repeat);
+}
+
+void ScriptedCaller::WhenScreenShows(std::string text, std::function<void()> action, bool repeat) {
+  state_->screenRules.push_back({std::move(text), std::move(action), repeat});
+  state_->screenLookedAt = ~uint64_t{0};
 }
 
 void ScriptedCaller::Send(const std::string& bytes, uint8_t errors) {
@@ -179,6 +236,18 @@ void ScriptedCaller::ClearReceived() {
 
 size_t ScriptedCaller::pendingInput() const {
   return state_->toSend.size();
+}
+
+ScreenSnapshot ScriptedCaller::screen() const {
+  return ScreenSnapshot(state_->screen);
+}
+
+::testing::AssertionResult ScriptedCaller::ScreenShows(std::string_view text) const {
+  ScreenSnapshot now = screen();
+  if (now.Contains(text)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "the caller's screen does not show \"" << text << "\"; it shows:\n"
+         << now.Text();
 }
 bool ScriptedCaller::dtr() const {
   return state_->dtr;

@@ -1,6 +1,7 @@
 #include "scripted_console.h"
 
 #include "screen_snapshot.h"
+#include "tick_rate.h"
 
 namespace sim {
 
@@ -18,8 +19,7 @@ ScriptedConsole::ScriptedConsole(pc::Machine& machine) : script_(std::make_share
 }
 
 ScriptedConsole& ScriptedConsole::AfterSeconds(double seconds, Keys keys) {
-  uint64_t ticks = static_cast<uint64_t>(seconds * pc::kTicksPerDay / 86400.0 + 0.5);
-  script_->steps.push_back(Step{ticks, "", std::move(keys)});
+  script_->steps.push_back(Step{TicksIn(seconds), "", std::move(keys)});
   return *this;
 }
 

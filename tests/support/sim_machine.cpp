@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "host_files.h"
 
 namespace sim {
 
@@ -20,17 +20,11 @@ TempDirectory::~TempDirectory() {
 }
 
 void TempDirectory::Write(const std::string& relative, const std::string& content) const {
-  std::filesystem::path file = path_ / relative;
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << content;
+  WriteHostFile(path_ / relative, content);
 }
 
 std::string TempDirectory::Read(const std::string& relative) const {
-  std::ifstream in(path_ / relative, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return ReadHostFile(path_ / relative);
 }
 
 SimMachine::SimMachine(SimOptions options) {

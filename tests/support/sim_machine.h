@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "tick_rate.h"
 
 namespace sim {
 
@@ -24,11 +25,6 @@ class TempDirectory {
  private:
   std::filesystem::path path_;
 };
-
-// Whole timer ticks in the given time, rounded to the nearest.
-inline uint64_t TicksIn(double seconds) {
-  return static_cast<uint64_t>(seconds * pc::kTicksPerDay / 86400.0 + 0.5);
-}
 
 struct SimOptions {
   pc::DosDate date{20, 12, 2026, 0};

@@ -14,7 +14,9 @@ struct DoorEnded {
 
 class FakeDoor : public DoorControl {
  public:
-  [[noreturn]] void AbortDoor(uint8_t reason) override { throw DoorEnded{true, reason}; }
+  [[noreturn]] void AbortDoor(AbortReason reason) override {
+    throw DoorEnded{true, ReasonNumber(reason)};
+  }
   [[noreturn]] void CloseDoor(bool aborting) override { throw DoorEnded{aborting, 0}; }
   bool TimeIsUp() override { return timeUp; }
 

@@ -1,5 +1,6 @@
 #include "mkbbs/area_plan.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -115,7 +116,37 @@ std::vector<GeneratedArea> PlanAreas(const BbsOptions& options, const std::strin
     }
     areas.push_back(std::move(area));
   }
+  if (options.queueAreas) ShapeQueueAreas(areas);
   return areas;
+}
+
+void ShapeQueueAreas(std::vector<GeneratedArea>& areas) {
+  if (areas.empty()) return;
+  GeneratedArea& first = areas.front();
+  first.fields.accessLevel = 0;
+  first.fields.exactLevel = false;
+  if (!first.files.empty()) {
+    GeneratedFile& shared = first.files.front();
+    shared.size = 12345;
+    shared.description = "Shared by two areas\x02Second display line\x02Third display line";
+    first.listingLines.front() =
+        ListingLine(shared.name, SizeField(shared.size), {7, 3, 1994}, shared.description);
+    if (areas.size() > 1) {
+      GeneratedArea& second = areas[1];
+      auto same = std::find_if(second.files.begin(), second.files.end(),
+                               [&](const GeneratedFile& f) { return f.name == shared.name; });
+      if (same != second.files.end())
+        *same = shared;
+      else
+        second.files.push_back(shared);
+    }
+  }
+  if (areas.size() >= 3) {
+    AreaFields& closed = areas.back().fields;
+    closed.accessLevel = 32767;
+    closed.exactLevel = false;
+    closed.visibleToAll = true;
+  }
 }
 
 }  // namespace mkbbs

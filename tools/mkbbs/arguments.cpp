@@ -6,6 +6,18 @@
 namespace mkbbs {
 namespace {
 
+// One word as a POSIX shell reads it back: as it is when it holds nothing the
+// shell would take apart (a backslash, a blank, a quote ...), else in single quotes.
+std::string ShellWord(const std::string& text) {
+  bool plain = !text.empty() && text.find_first_not_of(
+                                    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                    "0123456789_./=:+,@%-") == std::string::npos;
+  if (plain) return text;
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 bool ParseNumber(const std::string& text, int64_t low, int64_t high, int64_t& value) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() && !text.empty() &&
@@ -72,6 +84,7 @@ class Parser {
     if (option == "--serial") return void(o.serialBinding = Value(option));
     if (option == "--bbs-name") return void(o.bbsName = Value(option));
     if (option == "--no-proper-case") return void(o.properCaseDescriptions = false);
+    if (option == "--queue-areas") return void(o.queueAreas = true);
     if (option == "--console") return Choice(option, {"terminal", "headless"}, o.consoleMode);
     if (option == "--layout") {
       std::string layout;
@@ -117,7 +130,9 @@ const char* const kUsage =
     "  --serial BINDING      COM port binding for the machine file (pty LINK, tcp-listen H:P)\n"
     "  --console MODE        terminal or headless (default headless)\n"
     "  --bbs-name TEXT       the BBS= name\n"
-    "  --no-proper-case      SFSYSTEM.DAT asks for descriptions as typed\n";
+    "  --no-proper-case      SFSYSTEM.DAT asks for descriptions as typed\n"
+    "  --queue-areas         area 1 open, its first file also in area 2, the last area\n"
+    "                        closed but listed for all (for trying the queue menus)\n";
 
 Arguments ParseArguments(const std::vector<std::string>& arguments) {
   return Parser(arguments).Parse();
@@ -132,8 +147,10 @@ std::string Summary(const BbsTree& tree, const BbsOptions& options) {
        << "Door:          " << tree.programPath << " (TANDREL.CFG beside it)\n"
        << "Uploads:       " << tree.uploadDirectory << "\n"
        << "File areas:    " << tree.areas.size() << " under C:\\FILES\\\n";
-  text << "Start the door with:\n  TANDREL_MACHINE=" << tree.machineFile.string() << " tandrel "
-       << tree.DoorArguments() << (options.caller.connectSpeed == 0 ? " /L" : "") << "\n";
+  // Pasted into a shell as it is printed.
+  text << "Start the door with:\n  TANDREL_MACHINE=" << ShellWord(tree.machineFile.string())
+       << " tandrel " << ShellWord(tree.DoorArguments())
+       << (options.caller.connectSpeed == 0 ? " /L" : "") << "\n";
   return text.str();
 }
 

@@ -36,6 +36,8 @@ struct BbsOptions {
   std::vector<std::string> configKeys;
   std::string consoleMode = "headless";
   std::string serialBinding;  // "pty /tmp/link"; empty: no [serial] section
+  // Areas the queue dialogues are shown on (ShapeQueueAreas).
+  bool queueAreas = false;
 };
 
 struct GeneratedFile {

@@ -33,6 +33,26 @@ std::optional<std::vector<std::string>> ComponentsBelow(const std::string& root,
   return std::vector<std::string>(pathParts.begin() + rootParts.size(), pathParts.end());
 }
 
+// When every component is spelt as the host spells it, the walk would take
+// each one as it is (an exact name wins): one look at the whole path does the
+// walk's work. Returns false, leaving `resolved` as it was, otherwise.
+bool WalkExactly(const std::string& hostDirectory, const std::vector<std::string>& components,
+                 ResolvedPath& resolved) {
+  std::string candidate = hostDirectory;
+  for (const std::string& component : components) {
+    if (IsDotComponent(component) || IsUnusableComponent(component) || HasWildcards(component)) {
+      return false;
+    }
+    candidate = JoinHostPath(candidate, component);
+  }
+  std::optional<DirectoryStatus> status = StatusOfDirectory(candidate);
+  if (!status) return false;
+  resolved.directory.insert(resolved.directory.end(), components.begin(), components.end());
+  resolved.hostDirectory = std::move(candidate);
+  resolved.status = status;
+  return true;
+}
+
 }  // namespace
 
 const Drive* FileSystem::Impl::DriveFor(char letter) const {
@@ -79,12 +99,26 @@ std::string FileSystem::Impl::ShortNamesBelow(const Drive& drive,
 
 DosResult<ResolvedPath> FileSystem::Impl::WalkHostDirectory(
     const std::vector<std::string>& components) const {
-  // A host path is the host's to interpret: its components are used as they are.
+  // A host path is found as a DOS path is: each component as it is spelt,
+  // else by its 8.3 name or without regard to case. The door upper-cases
+  // paths (DEST=/srv/bbs/uploads reaches it as /SRV/BBS/UPLOADS\), and they
+  // must still name the directory the SysOp wrote.
   ResolvedPath resolved;
   std::string directory(1, '/');
-  for (const std::string& component : components) directory = JoinHostPath(directory, component);
+  for (const std::string& component : components) {
+    if (component == ".") continue;
+    if (component == "..") {
+      directory = std::filesystem::path(directory).parent_path().string();
+      continue;
+    }
+    auto hostName = FindHostName(directory, component);
+    if (!hostName || !IsHostDirectory(JoinHostPath(directory, *hostName))) {
+      return {kPathNotFound, {}};
+    }
+    directory = JoinHostPath(directory, *hostName);
+  }
   resolved.hostDirectory = std::move(directory);
-  if (!IsHostDirectory(resolved.hostDirectory)) return {kPathNotFound, {}};
+  resolved.status = StatusOfDirectory(resolved.hostDirectory);
   if (auto place = PlaceHostPath(resolved.hostDirectory)) {
     resolved.drive = place->letter;
     resolved.directory = place->components;
@@ -103,6 +137,7 @@ DosResult<ResolvedPath> FileSystem::Impl::WalkDriveDirectory(
   for (const std::string& part : resolved.directory) {
     hostDirectory = JoinHostPath(hostDirectory, part);
   }
+  if (WalkExactly(hostDirectory, components, resolved)) return {kOk, std::move(resolved)};
   for (const std::string& component : components) {
     if (component == ".") continue;
     if (component == "..") {
@@ -121,7 +156,8 @@ DosResult<ResolvedPath> FileSystem::Impl::WalkDriveDirectory(
     resolved.directory.push_back(*hostName);
     hostDirectory = JoinHostPath(hostDirectory, *hostName);
   }
-  if (!IsHostDirectory(hostDirectory)) return {kPathNotFound, {}};
+  resolved.status = StatusOfDirectory(hostDirectory);
+  if (!resolved.status) return {kPathNotFound, {}};
   resolved.hostDirectory = hostDirectory;
   return {kOk, std::move(resolved)};
 }
@@ -147,10 +183,7 @@ DosResult<ResolvedPath> FileSystem::Impl::Resolve(std::string_view text, bool lo
   if (IsUnusableComponent(last)) return {kPathNotFound, {}};
   resolved.name = last;
   if (lookupLast) {
-    auto hostName = path.hostAbsolute ? (HostPathExists(JoinHostPath(resolved.hostDirectory, last))
-                                             ? std::optional<std::string>(last)
-                                             : std::nullopt)
-                                      : FindHostName(resolved.hostDirectory, last);
+    auto hostName = FindHostName(resolved.hostDirectory, last);
     resolved.exists = hostName.has_value();
     if (hostName) resolved.name = *hostName;
   }

@@ -67,6 +67,15 @@ std::string_view Utf8OfGlyph(uint8_t byte) {
   return Utf8Glyphs()[byte];
 }
 
+std::string Utf8OfDosText(std::string_view text) {
+  std::string utf8;
+  for (char c : text) {
+    auto byte = static_cast<uint8_t>(c);
+    utf8 += byte == 0 ? std::string_view("?") : Utf8OfGlyph(byte);
+  }
+  return utf8;
+}
+
 std::optional<uint8_t> HighGlyphOfCodePoint(char32_t codePoint) {
   if (codePoint == 0x00DF) return 0xE1;  // sharp s, as most tables map 0E1h
   if (codePoint == 0x03BC) return 0xE6;  // Greek mu, for the micro sign

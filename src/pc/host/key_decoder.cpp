@@ -13,7 +13,16 @@ using bios::Modifier;
 namespace scan = bios::scan;
 
 constexpr uint8_t kEsc = 0x1B;
+// The 8-bit forms of ESC [ and ESC O a VT220 sends in its 8-bit mode.
+constexpr uint8_t kCsi = 0x9B;
+constexpr uint8_t kSs3 = 0x8F;
+constexpr uint8_t kMetaBit = 0x80;
 constexpr KeyStroke kNoKey{};
+
+bool IsAltable(uint8_t b) {
+  return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-' ||
+         b == '=';
+}
 
 bool IsFinalByte(uint8_t b) {
   return b >= 0x40 && b <= 0x7E;
@@ -141,18 +150,19 @@ KeyStroke LetterKey(uint8_t finalByte, Modifier modifier) {
   }
 }
 
-KeyStroke ControlSequenceKey(const std::vector<int>& numbers, uint8_t finalByte) {
+// `alt`: an ESC of its own came before the sequence, which the BIOS takes
+// before any modifier the sequence carries.
+KeyStroke ControlSequenceKey(const std::vector<int>& numbers, uint8_t finalByte, bool alt) {
   int first = numbers.empty() ? 0 : numbers[0];
-  Modifier modifier = ModifierOf(numbers.size() > 1 ? numbers[1] : 1);
+  Modifier modifier = alt ? Modifier::kAlt : ModifierOf(numbers.size() > 1 ? numbers[1] : 1);
   switch (finalByte) {
     case '~':
       return TildeKey(first, modifier);
     case '^':
-      return TildeKey(first, Modifier::kCtrl);
-    case '$':
-      return TildeKey(first, Modifier::kShift);
     case '@':
-      return TildeKey(first, Modifier::kCtrl);
+      return TildeKey(first, alt ? modifier : Modifier::kCtrl);
+    case '$':
+      return TildeKey(first, alt ? modifier : Modifier::kShift);
     case 'Z':
       return numbers.size() <= 1 ? ExtendedKey(scan::kTab) : kNoKey;
     default:
@@ -171,11 +181,23 @@ void KeyDecoder::Feed(std::string_view bytes, uint64_t nowMs, std::vector<KeyStr
 
 void KeyDecoder::Expire(uint64_t nowMs, std::vector<KeyStroke>& keys) {
   if (!Pending() || nowMs - lastByteMs_ < kEscapePauseMs) return;
-  if (state_ == State::kEscape) Emit(bios::StrokeForCharacter(kEsc), keys);
+  if (state_ == State::kUtf8) return MetaFallback(keys);
+  if (state_ == State::kEscape || state_ == State::kAltEscape) {
+    Emit(bios::StrokeForCharacter(kEsc), keys);
+  }
+  if (state_ == State::kAltEscape) Emit(bios::StrokeForCharacter(kEsc), keys);
   // ESC O and nothing after it was Alt with a capital O.
-  if (state_ == State::kSingleShift && sequence_.empty()) Emit(bios::AltKey('O'), keys);
+  if (state_ == State::kSingleShift && sequence_.empty() && !altSequence_) {
+    Emit(bios::AltKey('O'), keys);
+  }
   state_ = State::kText;
   sequence_.clear();
+}
+
+void KeyDecoder::StartSequence(State kind, bool alt) {
+  state_ = kind;
+  sequence_.clear();
+  altSequence_ = alt;
 }
 
 void KeyDecoder::Emit(KeyStroke key, std::vector<KeyStroke>& keys) {
@@ -189,6 +211,8 @@ void KeyDecoder::Byte(uint8_t byte, std::vector<KeyStroke>& keys) {
       return TextByte(byte, keys);
     case State::kEscape:
       return EscapeByte(byte, keys);
+    case State::kAltEscape:
+      return AltEscapeByte(byte, keys);
     case State::kControl:
     case State::kLinuxFunction:
     case State::kSingleShift:
@@ -211,44 +235,69 @@ void KeyDecoder::TextByte(uint8_t byte, std::vector<KeyStroke>& keys) {
     return;
   }
   if (byte < 0x80) return Emit(bios::StrokeForCharacter(byte), keys);
+  HighByte(byte, keys);
+}
+
+void KeyDecoder::HighByte(uint8_t byte, std::vector<KeyStroke>& keys) {
+  if (byte == kCsi) return StartSequence(State::kControl, false);
+  if (byte == kSs3) return StartSequence(State::kSingleShift, false);
   if (byte >= 0xC2 && byte <= 0xF4) {
     state_ = State::kUtf8;
     continuationBytes_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
     codePoint_ = byte & (0x3F >> continuationBytes_);
+    utf8Bytes_.assign(1, static_cast<char>(byte));
+    return;
   }
-  // Any other byte above 7Fh is no character of UTF-8 and is dropped.
+  // No byte of UTF-8 can start here: a terminal that sets the meta bit for
+  // Alt sent an Alt key (Alt-X is F8h); anything else is dropped.
+  uint8_t plain = byte & ~kMetaBit;
+  if (IsAltable(plain)) Emit(bios::AltKey(static_cast<char>(plain)), keys);
 }
 
 void KeyDecoder::Utf8Byte(uint8_t byte, std::vector<KeyStroke>& keys) {
   if ((byte & 0xC0) != 0x80) {
-    state_ = State::kText;
+    MetaFallback(keys);
     return TextByte(byte, keys);
   }
+  utf8Bytes_ += static_cast<char>(byte);
   codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
   if (--continuationBytes_ > 0) return;
   state_ = State::kText;
   if (auto glyph = HighGlyphOfCodePoint(codePoint_)) Emit(KeyStroke{*glyph, 0}, keys);
 }
 
+void KeyDecoder::MetaFallback(std::vector<KeyStroke>& keys) {
+  // Alt-S (F3h) looks like the start of a four-byte character; when the rest
+  // never comes, each byte was a key with the meta bit.
+  state_ = State::kText;
+  std::string bytes;
+  bytes.swap(utf8Bytes_);
+  for (char c : bytes) {
+    uint8_t plain = static_cast<uint8_t>(c) & ~kMetaBit;
+    if (IsAltable(plain)) Emit(bios::AltKey(static_cast<char>(plain)), keys);
+  }
+}
+
 void KeyDecoder::EscapeByte(uint8_t byte, std::vector<KeyStroke>& keys) {
   sequence_.clear();
-  if (byte == '[') {
-    state_ = State::kControl;
-    return;
-  }
-  if (byte == 'O') {
-    state_ = State::kSingleShift;
-    return;
-  }
+  if (byte == '[') return StartSequence(State::kControl, false);
+  if (byte == 'O') return StartSequence(State::kSingleShift, false);
   if (byte == kEsc) {
-    // The first ESC was the Esc key; the second may begin a sequence.
-    Emit(bios::StrokeForCharacter(kEsc), keys);
+    // Alt with a function or cursor key, when a sequence follows.
+    state_ = State::kAltEscape;
     return;
   }
   state_ = State::kText;
-  bool altable = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                 (byte >= '0' && byte <= '9') || byte == '-' || byte == '=';
-  if (altable) Emit(bios::AltKey(static_cast<char>(byte)), keys);
+  if (IsAltable(byte)) Emit(bios::AltKey(static_cast<char>(byte)), keys);
+}
+
+void KeyDecoder::AltEscapeByte(uint8_t byte, std::vector<KeyStroke>& keys) {
+  if (byte == '[') return StartSequence(State::kControl, true);
+  if (byte == 'O') return StartSequence(State::kSingleShift, true);
+  // The first ESC was the Esc key; the second one starts afresh.
+  Emit(bios::StrokeForCharacter(kEsc), keys);
+  state_ = State::kEscape;
+  EscapeByte(byte, keys);
 }
 
 void KeyDecoder::SequenceByte(uint8_t byte, std::vector<KeyStroke>& keys) {
@@ -260,7 +309,10 @@ void KeyDecoder::SequenceByte(uint8_t byte, std::vector<KeyStroke>& keys) {
   if (state_ == State::kLinuxFunction && sequence_.size() == 1) {
     state_ = State::kText;
     sequence_.clear();
-    if (byte >= 'A' && byte <= 'E') return Emit(bios::FunctionKey(byte - 'A' + 1), keys);
+    if (byte >= 'A' && byte <= 'E') {
+      Modifier modifier = altSequence_ ? Modifier::kAlt : Modifier::kNone;
+      return Emit(bios::FunctionKey(byte - 'A' + 1, modifier), keys);
+    }
     if (IsParameterOrIntermediate(byte) || IsFinalByte(byte)) return;
     return TextByte(byte, keys);
   }
@@ -288,10 +340,11 @@ void KeyDecoder::Finish(uint8_t finalByte, std::vector<KeyStroke>& keys) {
   if (!parsed) return;
   if (kind == State::kSingleShift) {
     // Old xterms put the modifier here: ESC O 2 P is Shift-F1.
-    Modifier modifier = ModifierOf(numbers.empty() ? 1 : numbers.back());
+    Modifier modifier =
+        altSequence_ ? Modifier::kAlt : ModifierOf(numbers.empty() ? 1 : numbers.back());
     return Emit(LetterKey(finalByte, modifier), keys);
   }
-  Emit(ControlSequenceKey(numbers, finalByte), keys);
+  Emit(ControlSequenceKey(numbers, finalByte, altSequence_), keys);
 }
 
 }  // namespace pc::host

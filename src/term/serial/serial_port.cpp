@@ -221,7 +221,7 @@ bool SerialPort::WaitUntil(const std::function<bool()>& condition, uint32_t tick
   if (condition()) return true;
   pc::Machine& machine = driver_.machine();
   format::CountdownTimer countdown;
-  uint32_t length = std::min<uint32_t>(ticks, format::CountdownTimer::kTicksPerDay);
+  uint32_t length = std::min<uint32_t>(ticks, pc::kTicksPerDay);
   countdown.StartTicks(machine.clock().Ticks(), static_cast<int32_t>(length));
   while (!condition()) {
     if (countdown.Expired(machine.clock().Ticks())) {
@@ -322,6 +322,11 @@ void SerialPort::SendStringTimed(std::string_view text, uint32_t ticks) {
 
 bool SerialPort::TransmitterEmpty() {
   return record_->TransmitterEmpty();
+}
+
+bool SerialPort::WaitTransmitterEmpty(uint32_t ticks) {
+  ResetStatus();
+  return WaitUntil([this] { return TransmitterEmpty(); }, ticks);
 }
 
 }  // namespace serial

@@ -85,6 +85,9 @@ class SerialPort {
   void SendByteTimed(uint8_t byte, uint32_t ticks);
   void SendStringTimed(std::string_view text, uint32_t ticks);
   bool TransmitterEmpty();
+  // Waits, at most `ticks`, until the transmitter has shifted out its last
+  // byte; the wait hook may end it early. False when it did not.
+  bool WaitTransmitterEmpty(uint32_t ticks);
 
   uint16_t PortStatus() const { return driver_.PortStatus(); }
   // Whether the last operation reported `code` (a base code, without kReportOffset).

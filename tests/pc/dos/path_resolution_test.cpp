@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 
 #include "dos_fixture.h"
@@ -53,11 +54,36 @@ TEST_F(PathResolution, MapsDosPathsToHostFiles) {
   for (const Case& c : cases) EXPECT_EQ(ReadAll(c.dosPath), c.expected) << c.dosPath;
 }
 
-TEST_F(PathResolution, HostAbsolutePathsAreUsedAsTheyAre) {
-  EXPECT_EQ(ReadAll(Host("sf/Node1/sfdoors.dat")), "node one");
-  EXPECT_EQ(ReadAll(Host("sf/Node1") + "\\sfdoors.dat"), "node one");
-  EXPECT_EQ(ReadAll(Host("SF/NODE1/SFDOORS.DAT")), "<error 3>");
-  EXPECT_EQ(ReadAll(Host("sf/Node1/SFDOORS.DAT")), "<error 2>");
+// A host path is looked up as a DOS path is. The door upper-cases what the
+// SysOp wrote (DEST=/srv/bbs/uploads), and that must still reach the files.
+TEST_F(PathResolution, HostAbsolutePathsAreFoundAsDosPathsAre) {
+  auto upper = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const struct {
+    std::string hostPath;
+    const char* expected;
+  } cases[] = {
+      {Host("sf/Node1/sfdoors.dat"), "node one"},
+      {Host("sf/Node1") + "\\sfdoors.dat", "node one"},
+      {upper(Host("sf/Node1/sfdoors.dat")), "node one"},  // every component folded
+      {upper(Host("files/long directory name/x.zip")), "zip"},
+      {Host("sf/Node1/Data.txt"), "mixed"},  // the exact spelling first
+      {Host("sf/Node1/data.txt"), "lower"},
+      {Host("sf/Node1/dAtA.TxT"), "upper"},  // then the name DOS shows
+      {Host("sf/Node1/../Node1/./sfdoors.dat"), "node one"},
+      {Host("sf/Node1/MISSING.DAT"), "<error 2>"},
+      {Host("sf/NOWHERE/SFDOORS.DAT"), "<error 3>"},
+      {Host("sf/Node1/sfdoors.dat/x"), "<error 3>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadAll(c.hostPath), c.expected) << c.hostPath;
+
+  // A new file goes into the directory the folded path names, under its own name.
+  auto created = files->Create(upper(Host("sf/node1/")) + "NEW.TXT");
+  ASSERT_TRUE(created.ok());
+  files->Close(created.value);
+  EXPECT_TRUE(std::filesystem::exists(Host("sf/Node1/NEW.TXT")));
 }
 
 TEST_F(PathResolution, CurrentDirectoryComesFromTheHostsLongestContainingRoot) {

@@ -41,7 +41,7 @@ TEST(KeyDecoderTest, HostSequencesBecomeBiosKeys) {
       {"DEL and BS are Backspace", "\x7f\b", {backspace, backspace}},
       {"lone Esc", "\x1b", {esc}},
       {"Esc Esc", "\x1b\x1b", {esc, esc}},
-      {"Esc then a sequence", "\x1b\x1b[A", {esc, ExtendedKey(scan::kUp)}},
+      {"Esc then Alt-letter", "\x1b\x1bx", {esc, bios::AltKey('x')}},
       {"Alt-letter", "\x1bx\x1bS", {bios::AltKey('x'), bios::AltKey('s')}},
       {"Alt-digit",
        "\x1b"
@@ -106,7 +106,48 @@ TEST(KeyDecoderTest, HostSequencesBecomeBiosKeys) {
       {"broken off by a control byte", "\x1b[1;\r", {enter}},
       {"unfinished at the pause", "\x1b[1;5", {}},
       {"unmapped UTF-8", "\xe2\x82\xac", {}},
-      {"invalid UTF-8", "\xff\x80\xc3z", {{'z', 0x2C}}},
+      // C3h without its second byte is Alt-C with the meta bit.
+      {"invalid UTF-8", "\xff\x80\xc3z", {bios::AltKey('c'), {'z', 0x2C}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << c.name;
+}
+
+// The keys of the SysOp's chat, as each kind of terminal sends them.
+TEST(KeyDecoderTest, ChatKeysFromEachTerminal) {
+  const KeyStroke altF3 = FunctionKey(3, Modifier::kAlt);
+  const KeyStroke altX = bios::AltKey('x');
+  const KeyStroke altS = bios::AltKey('s');
+  const KeyStroke ctrlPgUp = ExtendedKey(scan::kCtrlPageUp);
+  const KeyStroke ctrlPgDn = ExtendedKey(scan::kCtrlPageDown);
+  const KeyStroke home = ExtendedKey(scan::kHome);
+  const KeyStroke end = ExtendedKey(scan::kEnd);
+  const Case cases[] = {
+      {"xterm Alt-F3", "\x1b[1;3R", {altF3}},
+      {"old xterm Alt-F3", "\x1bO3R", {altF3}},
+      {"xterm Alt-F3 with ESC prefix", "\x1b\x1bOR", {altF3}},
+      {"VT220 Alt-F3, parameter", "\x1b[13;3~", {altF3}},
+      {"VT220 Alt-F3, ESC prefix", "\x1b\x1b[13~", {altF3}},
+      {"rxvt Alt-F3", "\x1b\x1b[13~", {altF3}},
+      {"Linux console Alt-F3, ESC prefix", "\x1b\x1b[[C", {altF3}},
+      {"Alt-X, Alt-S by ESC prefix", "\x1bx\x1bs", {altX, altS}},
+      {"Alt-X, Alt-S by the meta bit", "\xf8\xf3", {altX, altS}},
+      {"meta Alt-S before a letter", "\xf3q", {altS, {'q', 0x10}}},
+      {"meta Alt-A (a UTF-8 lead byte) alone", "\xe1", {bios::AltKey('a')}},
+      {"meta Alt-capital X", "\xd8", {altX}},
+      {"xterm Ctrl-PgUp, Ctrl-PgDn", "\x1b[5;5~\x1b[6;5~", {ctrlPgUp, ctrlPgDn}},
+      {"rxvt Ctrl-PgUp, Ctrl-PgDn", "\x1b[5^\x1b[6^", {ctrlPgUp, ctrlPgDn}},
+      {"xterm Home, End", "\x1b[H\x1b[F", {home, end}},
+      {"xterm application Home, End", "\x1bOH\x1bOF", {home, end}},
+      {"VT220 Find, Select as Home, End", "\x1b[1~\x1b[4~", {home, end}},
+      {"VT220 8-bit Home, End",
+       "\x9b"
+       "1~\x9b"
+       "4~",
+       {home, end}},
+      {"VT220 8-bit F3", "\x8fR", {FunctionKey(3)}},
+      {"Linux console Home, End", "\x1b[1~\x1b[4~", {home, end}},
+      {"rxvt Home, End", "\x1b[7~\x1b[8~", {home, end}},
+      {"Alt with a cursor key is no BIOS key", "\x1b\x1b[A", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes), c.keys) << c.name;
 }

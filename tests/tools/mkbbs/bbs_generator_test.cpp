@@ -4,10 +4,10 @@
 
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 #include "bbs/drop_file.h"
 #include "bbs/real48.h"
+#include "host_files.h"
 #include "mkbbs/arguments.h"
 #include "pc/machine_file.h"
 #include "sim_machine.h"
@@ -15,19 +15,14 @@
 namespace mkbbs {
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using sim::ReadHostFile;
 
 // Every file of a tree, by relative path, with its bytes.
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (entry.is_regular_file()) {
-      files[std::filesystem::relative(entry.path(), root).string()] = ReadAll(entry.path());
+      files[std::filesystem::relative(entry.path(), root).string()] = ReadHostFile(entry.path());
     }
   }
   return files;
@@ -69,7 +64,7 @@ TEST(GenerateBbs, BuildsWhatTheTestsRelyOn) {
     kindOne |= area.fields.listingKind == 1;
     noSlash |= area.fields.directory.back() != '\\';
     EXPECT_GE(area.listingLines.size(), 40u);
-    std::string listing = ReadAll(tree.HostPath(area.listingPath));
+    std::string listing = ReadHostFile(tree.HostPath(area.listingPath));
     marks |= listing.find('\x02') != std::string::npos;
     for (const GeneratedFile& file : area.files) {
       auto path = tree.HostPath(area.directory + file.name);
@@ -85,7 +80,7 @@ TEST(GenerateBbs, BuildsWhatTheTestsRelyOn) {
   EXPECT_EQ(tree.areas[1].files.front().name, tree.areas[0].files.front().name);
   EXPECT_EQ(std::filesystem::file_size(tree.HostPath(tree.bbsDirectory + "SFEVENTS.DAT")), 117u);
   EXPECT_EQ(std::filesystem::file_size(tree.HostPath(tree.bbsDirectory + "SFFAREA.DAT")), 8u * 256);
-  EXPECT_EQ(ReadAll(tree.HostPath(tree.doorDirectory + "TANDREL.CFG")),
+  EXPECT_EQ(ReadHostFile(tree.HostPath(tree.doorDirectory + "TANDREL.CFG")),
             "; Tandrel door configuration\r\nBBS=The Sample Board\r\nDEST=C:\\FILES\\UPLOADS\r\n");
 }
 
@@ -102,7 +97,7 @@ TEST(GenerateBbs, BuildsAnAreaAtTheLargestScale) {
     onDisk += entry.path().filename() != "SFFILES.BBS";
   }
   EXPECT_EQ(onDisk, 10000u);
-  std::string listing = ReadAll(tree.HostPath(area.listingPath));
+  std::string listing = ReadHostFile(tree.HostPath(area.listingPath));
   EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 100000);
 }
 
@@ -134,13 +129,42 @@ TEST(GenerateBbsDirectory, WritesAMachineFileTheEmulatedPcAccepts) {
   options.serialBinding = "tcp-listen 127.0.0.1:2323";
   options.consoleMode = "terminal";
   BbsTree tree = GenerateBbsDirectory(out.path(), options);
-  pc::MachineConfig config = pc::ParseMachineFile(ReadAll(tree.machineFile), "test");
+  pc::MachineConfig config = pc::ParseMachineFile(ReadHostFile(tree.machineFile), "test");
   EXPECT_EQ(config.drives.at('C'), (out.path() / "C").string());
   EXPECT_EQ(config.programPath, "C:\\DOORS\\TANDREL\\TANDREL.EXE");
   ASSERT_EQ(config.serial.size(), 1u);
   EXPECT_EQ(config.serial[0].binding, "tcp-listen 127.0.0.1:2323");
   EXPECT_EQ(config.consoleMode, pc::ConsoleMode::kTerminal);
   EXPECT_TRUE(std::filesystem::exists(out.path() / "C/SF/SFDOORS.DAT"));
+}
+
+// The command line mkbbs prints is pasted into a shell: the backslashes of the
+// DOS path and a directory with a blank or a quote must reach the door as printed.
+TEST(Summary, PrintsACommandLineAShellPassesOnUnchanged) {
+  sim::TempDirectory out;
+  std::filesystem::path stub = out.path() / "bin" / "tandrel";
+  std::filesystem::create_directories(stub.parent_path());
+  std::ofstream(stub) << "#!/bin/sh\nprintf '[%s]\\n' \"$TANDREL_MACHINE\" \"$@\"\n";
+  std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
+  BbsOptions options;
+  BbsTree tree = GenerateBbsDirectory(out.path() / "Joe's BBS", options);
+
+  std::string summary = Summary(tree, options);
+  size_t start = summary.find("TANDREL_MACHINE=");
+  ASSERT_NE(start, std::string::npos) << summary;
+  std::string line = summary.substr(start, summary.find('\n', start) - start);
+  std::string script = (out.path() / "paste.sh").string();
+  std::ofstream(script) << "PATH=" << stub.parent_path().string() << ":$PATH\n" << line << "\n";
+  std::string command = "/bin/sh " + script;
+  std::FILE* shell = popen(command.c_str(), "r");
+  ASSERT_NE(shell, nullptr);
+  std::string words;
+  char buffer[512];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, shell)) > 0;) {
+    words.append(buffer, got);
+  }
+  pclose(shell);
+  EXPECT_EQ(words, "[" + tree.machineFile.string() + "]\n[/DAT=C:\\SF\\]\n[/L]\n") << line;
 }
 
 TEST(ParseArguments, ReadsOptionsAndRefusesBadOnes) {

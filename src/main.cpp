@@ -2,13 +2,16 @@
 #include <string>
 #include <vector>
 
-#include "errors/run_program.h"
-#include "errors/runtime_error_reporter.h"
+#include "console/sysop_console.h"
+#include "errors/door_program.h"
 #include "pc/machine.h"
 #include "pc/machine_file.h"
+#include "queues/menu_commands.h"
+#include "run/help_and_version.h"
 #include "run/run_door.h"
 
 int main(int argc, char** argv) {
+  if (run::AnswerHelpOrVersion(argc, argv)) return 0;
   pc::MachineSetup setup;
   try {
     setup.config = pc::LoadMachineConfigFromEnvironment();
@@ -20,6 +23,7 @@ int main(int argc, char** argv) {
   setup.executablePath = argv[0];
   pc::Machine machine(std::move(setup));
   run::UpperFloors upper;
-  upper.installErrorReporter = [&machine] { errors::InstallRuntimeErrorReporter(machine); };
-  return errors::RunProgram(machine, [&] { run::RunDoor(machine, upper); });
+  upper.menuCommands = queues::MenuCommandsFor;
+  upper.consoleCommands = console::ConsoleCommandsFor;
+  return errors::RunDoorProgram(machine, std::move(upper));
 }

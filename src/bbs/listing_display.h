@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace bbs {
+
+// The 18th character is a comma: the thousands comma of a size of 1,000
+// bytes or more, which marks a line laid out in the listing's columns.
+bool HasListingColumns(std::string_view line);
+
+// Such a line in colour: bright white in front, yellow before the size,
+// light green before the date and light cyan before the description.
+std::string ColourListingColumns(std::string_view line);
+
+}  // namespace bbs

@@ -1,0 +1,127 @@
+#include "screen/text_window.h"
+
+#include <algorithm>
+
+namespace screen {
+
+using pc::bios::Cell;
+using pc::bios::Rect;
+using pc::bios::TextScreen;
+
+namespace {
+
+constexpr uint8_t kBell = 7;
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kLineFeed = 10;
+constexpr uint8_t kCarriageReturn = 13;
+
+}  // namespace
+
+TextWindow::TextWindow(TextScreen& screen, const Area& area)
+    : screen_(screen), rect_(ToRect(area)), attribute_(screen.attribute()) {
+  row_ = std::clamp(screen.cursorRow(), rect_.top, rect_.bottom);
+  column_ = std::clamp(screen.cursorColumn(), rect_.left, rect_.right);
+}
+
+void TextWindow::SetArea(const Area& area) {
+  rect_ = ToRect(area);
+  row_ = rect_.top;
+  column_ = rect_.left;
+  PlaceCursor();
+}
+
+Area TextWindow::area() const {
+  return ToArea(rect_);
+}
+
+void TextWindow::PlaceCursor() {
+  screen_.SetCursor(row_, column_);
+}
+
+void TextWindow::Write(std::string_view text) {
+  for (char c : text) WriteChar(static_cast<uint8_t>(c));
+}
+
+void TextWindow::WriteChar(uint8_t character) {
+  switch (character) {
+    case kBell:
+      screen_.WriteTeletype(kBell);  // the BIOS only counts it
+      return;
+    case kBackspace:
+      column_ = std::max(column_ - 1, rect_.left);
+      break;
+    case kLineFeed:
+      LineFeed();
+      break;
+    case kCarriageReturn:
+      column_ = rect_.left;
+      break;
+    default:
+      screen_.Put(row_, column_, Cell{character, attribute_});
+      if (column_ < rect_.right) {
+        ++column_;
+      } else {
+        column_ = rect_.left;
+        LineFeed();
+      }
+      break;
+  }
+  PlaceCursor();
+}
+
+void TextWindow::LineFeed() {
+  if (row_ < rect_.bottom) {
+    ++row_;
+    return;
+  }
+  screen_.ScrollUp(rect_, 1, attribute_);
+}
+
+void TextWindow::Clear() {
+  screen_.Fill(rect_, Cell{' ', attribute_});
+  row_ = rect_.top;
+  column_ = rect_.left;
+  PlaceCursor();
+}
+
+void TextWindow::GoTo(int row, int column) {
+  row_ = rect_.top + std::clamp(row - 1, 0, rect_.bottom - rect_.top);
+  column_ = rect_.left + std::clamp(column - 1, 0, rect_.right - rect_.left);
+  PlaceCursor();
+}
+
+void TextWindow::SetForeground(uint8_t colour) {
+  uint8_t blink = colour >= 16 ? 0x80 : 0x00;
+  attribute_ = static_cast<uint8_t>((attribute_ & 0x70) | (colour & 0x0F) | blink);
+}
+
+void TextWindow::SetBackground(uint8_t colour) {
+  attribute_ = static_cast<uint8_t>((attribute_ & 0x8F) | ((colour & 0x07) << 4));
+}
+
+void TextWindow::Apply(const AnsiResult& result) {
+  switch (result.action) {
+    case AnsiAction::kWrite:
+      WriteChar(result.character);
+      break;
+    case AnsiAction::kGoTo:
+      GoTo(result.row, result.column);
+      break;
+    case AnsiAction::kClear:
+      Clear();
+      break;
+    case AnsiAction::kBackground:
+      SetBackground(result.value);
+      break;
+    case AnsiAction::kForeground:
+      SetForeground(result.value);
+      break;
+    case AnsiAction::kAttribute:
+      SetAttribute(result.value);
+      break;
+    case AnsiAction::kNone:
+      break;
+  }
+}
+
+}  // namespace screen

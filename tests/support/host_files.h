@@ -1,0 +1,15 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace sim {
+
+// Whole host files as bytes: what a test puts on disk before a run and reads
+// back after it. A file that cannot be read reads as empty; writing makes the
+// parent directories and replaces what was there.
+std::string ReadHostFile(const std::filesystem::path& path);
+void WriteHostFile(const std::filesystem::path& path, std::string_view content);
+
+}  // namespace sim

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "scripted_caller.h"
+#include "scripted_console.h"
+#include "transfer/hslink_command.h"
+#include "transfer_fixture.h"
+
+namespace transfer {
+namespace {
+
+using testing::PlainCaller;
+using testing::TransferFixture;
+
+constexpr char kPrompt[] = "<G>oodbye after transfer, <A>bort, or <ENTER> to start transfer? ";
+constexpr char kStatistics[] = "Press any key to continue....";
+
+// S at the menu, the answer at the prompt, a key at the statistics when a
+// clean run shows them, and Q at the menu.
+void ScriptTransfer(sim::ScriptedConsole& console, const std::string& answer,
+                    bool statistics = true) {
+  console.WhenShown("Enter Command", sim::Typed("s"));
+  if (!answer.empty()) console.WhenShown("to start transfer?", sim::Typed(answer));
+  if (statistics) console.WhenShown(kStatistics, sim::Typed(" "));
+  console.WhenShown("Enter Command", sim::Typed("q"));
+}
+
+mkbbs::BbsOptions WithConfig(std::vector<std::string> keys) {
+  mkbbs::BbsOptions options = PlainCaller();
+  options.configKeys = std::move(keys);
+  return options;
+}
+
+TEST(HsLinkLaunch, PromptKeys) {
+  const struct {
+    const char* keys;
+    bool ran;
+    bool loggedOff;
+  } cases[] = {
+      {"\r", true, false}, {"g", true, true},      {"G", true, true},    {"a", false, false},
+      {"A", false, false}, {"\x1b", false, false}, {"xa", false, false}, {"xg", true, true},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.keys);
+    TransferFixture t;
+    sim::ScriptedConsole console(t.bbs.machine());
+    console.WhenShown("Enter Command", sim::Typed("s"));
+    console.WhenShown("to start transfer?", sim::Typed(test.keys));
+    if (!test.loggedOff) {
+      if (test.ran) console.WhenShown(kStatistics, sim::Typed(" "));
+      console.WhenShown("Enter Command", sim::Typed("q"));
+    }
+
+    EXPECT_EQ(t.bbs.Run(), 0);
+
+    EXPECT_EQ(t.executor.runs.size(), test.ran ? 1u : 0u);
+    EXPECT_EQ(t.Logged("JOHN SAMPLE logged off via Tandrel v0.33\xE1"), test.loggedOff);
+    // The send list is written before the prompt, whatever the answer.
+    EXPECT_TRUE(t.bbs.ReadHost("C:\\DOORS\\TANDREL\\FILES.2GO").empty());
+  }
+}
+
+TEST(HsLinkLaunch, WithoutLogoffTheTransferStartsAtOnce) {
+  TransferFixture t(WithConfig({"NOLOGOFF"}));
+  auto prompted = t.Watch("to start transfer?");
+  auto beginning = t.Watch("Beginning HS/Link transfer now!");
+  sim::ScriptedConsole console(t.bbs.machine());
+  ScriptTransfer(console, "");
+
+  EXPECT_EQ(t.bbs.Run(), 0);
+
+  EXPECT_EQ(t.executor.runs.size(), 1u);
+  EXPECT_FALSE(*prompted);
+  EXPECT_TRUE(*beginning);
+  EXPECT_FALSE(t.Logged("JOHN SAMPLE logged off via Tandrel v0.33\xE1"));
+}
+
+TEST(HsLinkLaunch, CommandLineAndSwapFile) {
+  TransferFixture t;
+  sim::ScriptedConsole console(t.bbs.machine());
+  ScriptTransfer(console, "\r");
+
+  EXPECT_EQ(t.bbs.Run(), 0);
+
+  ASSERT_EQ(t.executor.runs.size(), 1u);
+  const testing::FakeExecutor::Run& run = t.executor.runs[0];
+  // Nothing queued: no send list on the command line; duplicate checks on by default.
+  EXPECT_EQ(run.command,
+            "C:\\BIN\\HSLINK.EXE -P1 -UC:\\DOORS\\TANDREL\\TDLTR01.WRK "
+            "-NOC:\\DOORS\\TANDREL\\FILEDIRS.LIS");
+  EXPECT_TRUE(run.swapped);
+  EXPECT_FALSE(run.useShell);
+  EXPECT_EQ(run.swapFileName, "C:\\TEMP\\TANDREL.SWP");
+  EXPECT_TRUE(t.executor.reportMemory);
+  EXPECT_TRUE(t.LoggedStart("\xE8  HS/Link completed at 12:00:0"));
+}
+
+TEST(HsLinkLaunch, NoSwapRunsInPlaceAndNoDupeCheckDropsTheList) {
+  TransferFixture t(WithConfig({"NOSWAP", "NODUPCHK"}));
+  sim::ScriptedConsole console(t.bbs.machine());
+  ScriptTransfer(console, "\r");
+
+  EXPECT_EQ(t.bbs.Run(), 0);
+
+  ASSERT_EQ(t.executor.runs.size(), 1u);
+  EXPECT_FALSE(t.executor.runs[0].swapped);
+  EXPECT_EQ(t.executor.runs[0].command,
+            "C:\\BIN\\HSLINK.EXE -P1 -UC:\\DOORS\\TANDREL\\TDLTR01.WRK");
+}
+
+TEST(HsLinkLaunch, SwapFileNameFromTempOrTmp) {
+  const struct {
+    const char* temp;
+    const char* tmp;
+    const char* name;
+  } cases[] = {
+      {"C:\\TMP", "D:\\OTHER", "C:\\TMP\\TANDREL.SWP"},
+      {"C:\\", "", "C:\\TANDREL.SWP"},
+      {"", "D:\\SWAP\\", "D:\\SWAP\\TANDREL.SWP"},
+      {"", "", "TANDREL.SWP"},
+  };
+  for (const auto& test : cases) {
+    EXPECT_EQ(SwapFileName(test.temp, test.tmp), test.name) << test.temp << "|" << test.tmp;
+  }
+}
+
+// The executor's result as the SysOp sees it on the console and in the log.
+TEST(HsLinkLaunch, ExecutorResultsAreReportedAndNothingIsAccounted) {
+  const struct {
+    int16_t result;
+    const char* text;
+  } cases[] = {
+      {-2, "DOS setblock error before EXEC call!"},
+      {-3, "DOS setblock error after EXEC call!"},
+      {-4, "Insufficient memory to run HSLink!"},
+      {-5, "Unable to allocate EMS or open swap file!"},
+      {8, "DOS Error Code = 8"},
+      {2, "DOS Error Code = 2"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.text);
+    TransferFixture t;
+    t.executor.result = test.result;
+    t.executor.returnCode = 0;
+    auto shown = t.Watch(test.text);
+    auto error = t.Watch("\aAn error occured during shell to HS/Link!!");
+    sim::ScriptedConsole console(t.bbs.machine());
+    ScriptTransfer(console, "\r", false);
+    uint32_t start = t.bbs.machine().clock().Ticks();
+
+    EXPECT_EQ(t.bbs.Run(), 0);
+
+    EXPECT_TRUE(*shown);
+    EXPECT_TRUE(t.Logged(std::string("\xF0  ") + test.text));
+    EXPECT_NE(t.bbs.Log().find(" with return code = 0\r\n"), std::string::npos);
+    // No statistics: the menu came back without a key at them.
+    EXPECT_GE((t.bbs.machine().clock().Ticks() - start) / 18.2, 5.0);
+  }
+}
+
+TEST(HsLinkLaunch, ACleanRunReportsNothing) {
+  TransferFixture t;
+  auto error = t.Watch("An error occured");
+  sim::ScriptedConsole console(t.bbs.machine());
+  ScriptTransfer(console, "\r");
+
+  EXPECT_EQ(t.bbs.Run(), 0);
+
+  EXPECT_FALSE(*error);
+  EXPECT_EQ(t.bbs.Log().find("\xF0"), std::string::npos) << t.bbs.Log();
+}
+
+TEST(HsLinkLaunch, AnExitCodeOfOneIsLoggedAndNotAccounted) {
+  TransferFixture t;
+  t.executor.returnCode = 1;
+  auto statistics = t.Watch("File Transfer Statistics");
+  sim::ScriptedConsole console(t.bbs.machine());
+  ScriptTransfer(console, "\r", false);
+
+  EXPECT_EQ(t.bbs.Run(), 0);
+
+  EXPECT_NE(t.bbs.Log().find(" with return code = 1\r\n"), std::string::npos);
+  EXPECT_EQ(t.bbs.Log().find("\xF0"), std::string::npos);
+  EXPECT_FALSE(*statistics);
+}
+
+TEST(HsLinkLaunch, MissingTransferProgramEndsTheDoor) {
+  TransferFixture t;
+  std::filesystem::remove(t.bbs.Host("C:\\BIN\\HSLINK.EXE"));
+  sim::ScriptedConsole console(t.bbs.machine());
+  ScriptTransfer(console, "\r", false);
+
+  EXPECT_EQ(t.bbs.Run(), 1);
+
+  EXPECT_TRUE(t.Logged("\xF0  Can't find HSLINK.EXE on the PATH!  Aborting!!!"));
+  EXPECT_TRUE(t.executor.runs.empty());
+}
+
+TEST(HsLinkLaunch, DebugLinesAroundTheRun) {
+  for (bool ems : {true, false}) {
+    SCOPED_TRACE(ems);
+    sim::SimOptions debug;
+    debug.arguments = {"/DAT=C:\\SF\\", "/DEBUG"};
+    TransferFixture t(PlainCaller(), debug);
+    t.executor.swap.bytesToSwap = 123456;
+    t.executor.swap.emsActive = ems;
+    t.executor.kilobytesForChild = 512;
+    auto shown = t.Watch("\xF8  HS/Link completed at ");
+    sim::ScriptedConsole console(t.bbs.machine());
+    ScriptTransfer(console, "\r");
+
+    EXPECT_EQ(t.bbs.Run(), 0);
+
+    std::string log = t.bbs.Log();
+    const std::string lines[] = {
+        // cut, as every log line is, at 80 characters
+        "\xF8  Command = C:\\BIN\\HSLINK.EXE -P1 -UC:\\DOORS\\TANDREL\\TDLTR01.WRK "
+        "-NOC:\\DOORS\\TA\r\n",
+        std::string("\xF8  123456 bytes are being swapped to ") + (ems ? "EMS..." : "disk..."),
+        "\xF8  Approximately 512K of RAM available.",
+        "\xF8  Swap File Name = C:\\TEMP\\TANDREL.SWP",
+        "\xE8  HS/Link completed at ",
+    };
+    size_t at = 0;
+    for (const std::string& line : lines) {
+      at = log.find("        " + line, at);
+      EXPECT_NE(at, std::string::npos) << line << "\n" << log;
+    }
+    EXPECT_TRUE(*shown);
+  }
+}
+
+TEST(HsLinkLaunch, TheStopwatchTimesTheRun) {
+  TransferFixture t;
+  t.executor.child = [&t] { t.bbs.sim().clock().AdvanceSeconds(125); };
+  auto timed = t.Watch("     File Transfer Time....:  2 min. 5 sec. approx.");
+  sim::ScriptedConsole console(t.bbs.machine());
+  ScriptTransfer(console, "\r");
+
+  EXPECT_EQ(t.bbs.Run(), 0);
+
+  EXPECT_TRUE(*timed);
+}
+
+// The transfer program gets the line to itself: everything the door sent
+// has reached the caller, and the door's driver no longer takes interrupts;
+// afterwards the door's port works as before.
+TEST(HsLinkLaunch, ThePortIsReleasedForTheRunAndTakenBack) {
+  mkbbs::BbsOptions options = PlainCaller();
+  options.caller.connectSpeed = 38400;
+  TransferFixture t(options);
+  sim::ScriptedCaller caller(t.bbs.machine());
+  caller.WhenReceived("Enter Command", "s");
+  caller.WhenReceived(kPrompt, "\r");
+  bool drained = false;
+  uint8_t interruptsDuring = 0xFF;
+  bool masked = false;
+  t.executor.child = [&] {
+    drained = caller.received().find("Beginning HS/Link transfer now!") != std::string::npos;
+    pc::IoBus& io = t.bbs.machine().io();
+    interruptsDuring = io.In(0x3F9);
+    masked = (io.In(0x21) & 0x10) != 0;
+    caller.ClearReceived();
+    // Longer than the inactivity limit: the caller's silence during the run does not count.
+    t.bbs.sim().clock().AdvanceSeconds(200);
+    caller.WhenReceived(kStatistics, " ");
+    caller.WhenReceived("Enter Command", "q");
+  };
+
+  EXPECT_EQ(t.bbs.Run(), 0);
+
+  ASSERT_EQ(t.executor.runs.size(), 1u);
+  EXPECT_TRUE(drained);
+  EXPECT_EQ(interruptsDuring, 0);
+  EXPECT_TRUE(masked);
+  EXPECT_NE(caller.received().find("Tandrel File Transfer Statistics"), std::string::npos);
+  EXPECT_NE(caller.received().find("Closing door, returning to"), std::string::npos);
+}
+
+TEST(HsLinkLaunch, ASilentCallerAtThePromptIsLoggedOffForInactivity) {
+  mkbbs::BbsOptions options = PlainCaller();
+  options.caller.connectSpeed = 38400;
+  TransferFixture t(options);
+  sim::ScriptedCaller caller(t.bbs.machine());
+  caller.WhenReceived("Enter Command", "s");
+
+  EXPECT_EQ(t.bbs.Run(), 1);
+
+  EXPECT_TRUE(t.executor.runs.empty());
+  EXPECT_TRUE(t.Logged("\xF0  Keyboard inactivity timout exceeded.  Aborting!!!"));
+  EXPECT_TRUE(t.LoggedStart("JOHN SAMPLE logged off via Tandrel"));
+}
+
+}  // namespace
+}  // namespace transfer

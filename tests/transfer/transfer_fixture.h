@@ -1,0 +1,87 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "door_fixture.h"
+#include "fake_executor.h"
+#include "queues/queue_entries.h"
+#include "scripted_console.h"
+#include "transfer/transfer_floor.h"
+
+namespace transfer::testing {
+
+using run::testing::DoorFixture;
+using run::testing::LogLine;
+
+inline mkbbs::BbsOptions PlainCaller() {
+  mkbbs::BbsOptions options;
+  options.caller.ansiGraphics = false;
+  return options;
+}
+
+// A generated BBS whose door runs its transfers through a fake executor;
+// the local console (a local run) or a scripted caller answers the prompts.
+class TransferFixture {
+ public:
+  explicit TransferFixture(mkbbs::BbsOptions options = PlainCaller(), sim::SimOptions sim = {})
+      : bbs(std::move(options), std::move(sim)) {
+    bbs.upper.menuCommands = [this](run::Door& door) {
+      run::MenuCommands commands;
+      std::function<void()> transfer = TransferCommand(door, executor, copyCalls);
+      commands.runTransfer = [this, &door, transfer] {
+        if (beforeTransfer) beforeTransfer(door.state());
+        transfer();
+      };
+      return commands;
+    };
+    bbs.WriteHost("C:\\BIN\\HSLINK.EXE", "");
+  }
+
+  // Node 1's work directory, where the transfer program leaves what it received.
+  std::string WorkDirectory() const { return bbs.tree().doorDirectory + "TDLTR01.WRK\\"; }
+  // A file the transfer program "received": left in the work directory while the child runs.
+  void Receive(const std::string& name, const std::string& content) {
+    auto previous = executor.child;
+    executor.child = [this, previous, name, content] {
+      if (previous) previous();
+      bbs.WriteHost(WorkDirectory() + name, content);
+    };
+  }
+  bool HostExists(std::string_view dosPath) const {
+    return std::filesystem::exists(bbs.Host(dosPath));
+  }
+  bool Logged(std::string_view message) const {
+    return bbs.Log().find(LogLine(message)) != std::string::npos;
+  }
+  // A log line that starts with the text.
+  bool LoggedStart(std::string_view start) const {
+    return bbs.Log().find("        " + std::string(start)) != std::string::npos;
+  }
+  // From now on, whether the local screen ever showed the text.
+  std::shared_ptr<bool> Watch(std::string text) {
+    auto seen = std::make_shared<bool>(false);
+    bbs.machine().AddSimulationStep([this, seen, text] {
+      if (!*seen && bbs.Screen().Contains(text)) *seen = true;
+    });
+    return seen;
+  }
+
+  DoorFixture bbs;
+  FakeExecutor executor;
+  CopyFileCalls* copyCalls = nullptr;
+  // What the caller queued, set just before the transfer starts.
+  std::function<void(run::DoorState&)> beforeTransfer;
+};
+
+// An upload the caller announced.
+inline void Announce(run::DoorState& state, std::string_view name, std::string_view description) {
+  queues::AppendUpload(state.uploadQueue, name, description);
+}
+
+}  // namespace transfer::testing

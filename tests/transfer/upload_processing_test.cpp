@@ -1,0 +1,187 @@
+#include "transfer/upload_processing.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bbs/listing_line.h"
+#include "format/day_number.h"
+#include "scripted_console.h"
+#include "transfer/door_host.h"
+#include "transfer_fixture.h"
+
+namespace transfer {
+namespace {
+
+using testing::Announce;
+using testing::TransferFixture;
+
+constexpr char kUploads[] = "C:\\FILES\\UPLOADS\\";
+constexpr char kDoorDirectory[] = "C:\\DOORS\\TANDREL\\";
+const int32_t kToday = format::DayNumberOf(20, 12, 2026);
+
+// The listing line of an upload made today, as it reaches SFFILES.BBS.
+std::string Listed(const std::string& name, int32_t size, const std::string& description) {
+  return bbs::FormatListingLine({name, size, description}, kToday) + "\r\n";
+}
+
+// S, Enter at the prompt, the description answers in order, a key at the
+// statistics, Q.
+void ScriptTransfer(sim::ScriptedConsole& console, const std::vector<std::string>& answers = {}) {
+  console.WhenShown("Enter Command", sim::Typed("s"));
+  console.WhenShown("to start transfer?", sim::Typed("\r"));
+  for (const std::string& answer : answers) {
+    console.WhenShown("File description?", sim::Typed(answer + "\r"));
+  }
+  console.WhenShown("Press any key to continue....", sim::Typed(" "));
+  console.WhenShown("Enter Command", sim::Typed("q"));
+}
+
+TEST(Uploads, AnnouncedArePlacedAtOnceOthersAreAskedFor) {
+  TransferFixture t;
+  t.beforeTransfer = [](run::DoorState& state) {
+    Announce(state, "GAME.ZIP", "Space game");
+    Announce(state, "GAME.ZIP", "Announced twice");
+  };
+  t.Receive("GAME.ZIP", std::string(12345, 'g'));
+  t.Receive("NEWS.TXT", "news");
+  auto asked = t.Watch("It appears that you uploaded NEWS.TXT!");
+  auto askedForGame = t.Watch("It appears that you uploaded GAME.ZIP!");
+  auto counted = t.Watch("     Files Uploaded........:  2");
+  sim::ScriptedConsole console(t.bbs.machine());
+  ScriptTransfer(console, {"daily news from the dos world"});
+
+  EXPECT_EQ(t.bbs.Run(), 0);
+
+  EXPECT_TRUE(*asked);
+  EXPECT_FALSE(*askedForGame);
+  EXPECT_TRUE(*counted);
+  EXPECT_EQ(t.bbs.ReadHost(std::string(kUploads) + "GAME.ZIP"), std::string(12345, 'g'));
+  EXPECT_EQ(t.bbs.ReadHost(std::string(kUploads) + "NEWS.TXT"), "news");
+  EXPECT_EQ(t.bbs.ReadHost(std::string(kUploads) + "SFFILES.BBS"),
+            "GAME.ZIP       12,345  12-20-26  Space game\r\n" +
+                Listed("NEWS.TXT", 4, "Daily News From The DOS World"));
+  EXPECT_TRUE(t.Logged("\xAE\xAA Uploaded   GAME.ZIP"));
+  EXPECT_TRUE(t.Logged("\xAE\xAA Uploaded   NEWS.TXT"));
+  EXPECT_FALSE(t.HostExists(t.WorkDirectory() + "GAME.ZIP"));
+  EXPECT_FALSE(t.HostExists(t.WorkDirectory() + "NEWS.TXT"));
+}
+
+TEST(Uploads, BarredAndDuplicateNamesAreTurnedAway) {
+  TransferFixture t;
+  const mkbbs::GeneratedArea* area = nullptr;
+  for (const mkbbs::GeneratedArea& each : t.bbs.tree().areas) {
+    if (!each.files.empty() && each.number > 1) area = &each;
+  }
+  ASSERT_NE(area, nullptr);
+  const std::string duplicate = area->files[0].name;
+  t.Receive("GAME.BAT", "echo");
+  t.Receive(duplicate, "again");
+  auto barred = t.Watch("Whoops!  GAME.BAT has been barred from upload!  Deleting....");
+  auto found = t.Watch("Whoops!  I found a file by that name here already!");
+  // The barred file is taken back from the count; the duplicate is not.
+  auto counted = t.Watch("     Files Uploaded........:  1");
+  sim::ScriptedConsole console(t.bbs.machine());
+  ScriptTransfer(console);
+
+  EXPECT_EQ(t.bbs.Run(), 0);
+
+  EXPECT_TRUE(*barred);
+  EXPECT_TRUE(*found);
+  EXPECT_TRUE(*counted);
+  EXPECT_TRUE(t.Logged("\xE8  Uploaded file: GAME.BAT found in SFNOUP.DAT.  Deleted!"));
+  EXPECT_FALSE(t.HostExists(t.WorkDirectory() + "GAME.BAT"));
+  EXPECT_EQ(t.bbs.ReadHost(std::string(kUploads) + "SFFILES.BBS"), "");
+  EXPECT_FALSE(t.LoggedStart("\xAE\xAA"));
+  EXPECT_NE(t.bbs.ReadHost(area->directory + duplicate), "again");
+}
+
+TEST(Uploads, EmptyAndSysOpOnlyDescriptions) {
+  TransferFixture t;
+  t.Receive("EMPTY.TXT", "1");
+  t.Receive("NOTE.TXT", std::string(512, 'n'));
+  sim::ScriptedConsole console(t.bbs.machine());
+  // DOS gives the files in name order.
+  ScriptTransfer(console, {"", "\\for your eyes only"});
+
+  EXPECT_EQ(t.bbs.Run(), 0);
+
+  EXPECT_EQ(t.bbs.ReadHost(std::string(kUploads) + "SFFILES.BBS"),
+            Listed("EMPTY.TXT", 1, "No description given"));
+  EXPECT_EQ(t.bbs.ReadHost(std::string(kUploads) + "NOTE.TXT"), std::string(512, 'n'));
+  std::string note = t.bbs.ReadHost(t.bbs.tree().systemDirectory + "HEYSYSOP.LOG");
+  EXPECT_NE(
+      note.find("  " + bbs::FormatListingLine({"NOTE.TXT", 512, "\\For Your Eyes Only"}, kToday)),
+      std::string::npos)
+      << note;
+  EXPECT_TRUE(t.Logged("\xAE\xAA Uploaded   NOTE.TXT"));
+}
+
+// The copy into the upload directory fails: the upload goes to the door's
+// own directory and is listed there.
+class DiskFullCalls final : public CopyFileCalls {
+ public:
+  using CopyFileCalls::CopyFileCalls;
+  pc::dos::DosResult<uint32_t> Write(pc::dos::Handle handle,
+                                     std::span<const uint8_t> data) override {
+    return CopyFileCalls::Write(handle, data.first(data.size() / 2));
+  }
+};
+
+TEST(Uploads, ACopyThatFailsMovesTheUploadToTheDoorDirectory) {
+  for (bool diskFull : {true, false}) {
+    SCOPED_TRACE(diskFull ? "disk full" : "name taken meanwhile");
+    TransferFixture t;
+    DiskFullCalls full(t.bbs.machine().files());
+    if (diskFull) {
+      t.copyCalls = &full;
+    } else {
+      // Another node placed a file of that name after the caller announced it.
+      t.bbs.WriteHost(std::string(kUploads) + "GAME.ZIP", "another node's");
+    }
+    t.beforeTransfer = [](run::DoorState& state) { Announce(state, "GAME.ZIP", "Space game"); };
+    t.Receive("GAME.ZIP", std::string(5000, 'g'));
+    sim::ScriptedConsole console(t.bbs.machine());
+    ScriptTransfer(console);
+
+    EXPECT_EQ(t.bbs.Run(), 0);
+
+    EXPECT_EQ(t.bbs.ReadHost(std::string(kDoorDirectory) + "GAME.ZIP"), std::string(5000, 'g'));
+    EXPECT_EQ(t.bbs.ReadHost(std::string(kDoorDirectory) + "SFFILES.BBS"),
+              Listed("GAME.ZIP", 5000, "Space game"));
+    EXPECT_EQ(t.bbs.ReadHost(std::string(kUploads) + "GAME.ZIP"), diskFull ? "" : "another node's");
+    EXPECT_FALSE(t.HostExists(std::string(kUploads) + "GAME.ZIP") && diskFull);
+    EXPECT_EQ(t.bbs.ReadHost(std::string(kUploads) + "SFFILES.BBS"), "");
+    EXPECT_TRUE(t.Logged("\xAE\xAA Uploaded   GAME.ZIP"));
+  }
+}
+
+TEST(Uploads, WithTheQueueFullAnUnannouncedFileIsFiledWithoutAnEntry) {
+  TransferFixture t;
+  t.Receive("EXTRA.TXT", "extra");
+  auto asked = t.Watch("File description?");
+  t.bbs.RunWithDoor([&](run::Door& door) {
+    door.StartDoor();
+    run::DoorState& state = door.state();
+    for (int i = 1; i <= 100; ++i) Announce(state, "F" + std::to_string(i) + ".ZIP", "queued");
+    t.executor.child();
+    DoorHost host(door);
+    TransferState transfer;
+    CopyFileCalls calls(door.machine().files());
+    UploadProcessing(host, state, door.machine(), transfer, calls).CollectUploads();
+
+    EXPECT_EQ(state.uploadQueue.count, 100);
+    EXPECT_EQ(state.uploadQueue.entries.size(), 100u);
+    EXPECT_EQ(state.uploadedFiles, 1);
+    EXPECT_EQ(state.uploadedBytes, 5);
+  });
+
+  EXPECT_FALSE(*asked);
+  EXPECT_EQ(t.bbs.ReadHost(std::string(kUploads) + "SFFILES.BBS"),
+            Listed("EXTRA.TXT", 5, "No description given"));
+  EXPECT_TRUE(t.Logged("\xAE\xAA Uploaded   EXTRA.TXT"));
+}
+
+}  // namespace
+}  // namespace transfer
