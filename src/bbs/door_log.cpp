@@ -63,7 +63,7 @@ void DoorLog::WriteDebugLine(std::string_view text) {
 
 void DoorLog::WriteSysOpNote(std::string_view systemDirectory, uint8_t nodeNumber,
                              std::string_view fullName, const ListingUpload& upload) {
-  int32_t today = format::TodayNumber(machine_.clock());
+  int32_t today = format::DayNumberOf(machine_.clock().Date());
   std::string block = "NODE " + std::to_string(nodeNumber) + "...\r\n";
   block += "  Tandrel private upload from " + std::string(fullName) + " on " +
            format::FormatDate("mm-dd-yy", today) + " for SysOp only!\r\n";

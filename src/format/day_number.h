@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "pc/clock.h"
+#include "pc/dos/date_time.h"
 
 namespace format {
 
@@ -16,9 +16,9 @@ struct CalendarDate {
   bool operator==(const CalendarDate&) const = default;
 };
 
-bool IsLeapYear(int year);
-// 28 to 31; 0 for a month outside 1 to 12.
-int MonthLength(int month, int year);
+// The calendar is the one DOS dates follow.
+using pc::IsLeapYear;
+using pc::MonthLength;
 // Month 1 to 12, year 1600 to 3999, day 1 to MonthLength.
 bool IsValidDate(int day, int month, int year);
 // A year below 100 is widened to 19xx first; NoDate when the date is not valid.
@@ -27,7 +27,7 @@ int32_t DayNumberOf(int day, int month, int year);
 CalendarDate SplitDayNumber(int32_t dayNumber);
 // 0 (Sunday) to 6 (Saturday); 7 for NoDate.
 int WeekdayOf(int32_t dayNumber);
-// The day number of the DOS date.
-int32_t TodayNumber(const pc::Clock& clock);
+// The day number of a DOS date.
+int32_t DayNumberOf(const pc::DosDate& date);
 
 }  // namespace format

@@ -11,9 +11,8 @@ ClockTime SplitSeconds(int32_t time) {
   return {time / 3600, time / 60 % 60, time % 60};
 }
 
-int32_t NowSeconds(const pc::Clock& clock) {
-  pc::DosTime now = clock.Time();
-  return SecondsOfDay(now.hours, now.minutes, now.seconds);
+int32_t SecondsOfDay(const pc::DosTime& time) {
+  return SecondsOfDay(time.hours, time.minutes, time.seconds);
 }
 
 }  // namespace format

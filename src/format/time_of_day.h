@@ -2,11 +2,12 @@
 
 #include <cstdint>
 
-#include "pc/clock.h"
+#include "pc/dos/date_time.h"
+#include "pc/tick_count.h"
 
 namespace format {
 
-inline constexpr int32_t kSecondsPerDay = 86400;
+using pc::kSecondsPerDay;
 // Seconds since midnight, 0 to 86399.
 inline constexpr int32_t NoTime = -1;
 
@@ -21,7 +22,7 @@ struct ClockTime {
 int32_t SecondsOfDay(uint8_t hours, uint8_t minutes, uint8_t seconds);
 // All 0 for NoTime (and for any value outside a day).
 ClockTime SplitSeconds(int32_t time);
-// SecondsOfDay of the DOS clock.
-int32_t NowSeconds(const pc::Clock& clock);
+// SecondsOfDay of a DOS time.
+int32_t SecondsOfDay(const pc::DosTime& time);
 
 }  // namespace format

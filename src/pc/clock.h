@@ -2,30 +2,14 @@
 
 #include <cstdint>
 
+#include "pc/dos/date_time.h"
+#include "pc/tick_count.h"
+
 namespace pc {
-
-// The BIOS time-of-day counter runs at 1193180/65536 Hz and starts again at
-// midnight: 1,573,040 ticks make one day.
-inline constexpr uint32_t kTicksPerDay = 1573040;
-
-struct DosDate {
-  uint8_t day = 1;    // 1..31
-  uint8_t month = 1;  // 1..12
-  uint16_t year = 1980;
-  uint8_t weekday = 2;  // 0 = Sunday
-};
-
-struct DosTime {
-  uint8_t hours = 0;
-  uint8_t minutes = 0;
-  uint8_t seconds = 0;
-  uint8_t hundredths = 0;
-};
 
 // Ticks since midnight for a time of day, and back.
 uint32_t TicksFromTime(const DosTime& time);
 DosTime TimeFromTicks(uint32_t ticks);
-uint8_t WeekdayOf(uint8_t day, uint8_t month, uint16_t year);
 
 // One interface for the host's wall clock and a test's virtual clock.
 class Clock {

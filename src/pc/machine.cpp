@@ -9,7 +9,10 @@
 
 #include "pc/ending_signals.h"
 #include "pc/host/end_notices.h"
+#include "pc/host/console.h"
+#include "pc/idle_participant.h"
 #include "pc/program_end.h"
+#include "pc/uart.h"
 
 namespace pc {
 namespace {
@@ -159,11 +162,7 @@ void Machine::Idle() {
 void Machine::Delay(uint32_t milliseconds) {
   uint64_t ticks = (uint64_t{milliseconds} * kTicksPerDay + 86400000 - 1) / 86400000;
   uint32_t start = clock_->Ticks();
-  auto elapsed = [&] {
-    uint32_t now = clock_->Ticks();
-    return now >= start ? now - start : now + kTicksPerDay - start;
-  };
-  while (elapsed() < ticks) Idle();
+  while (TicksSince(start, clock_->Ticks()) < ticks) Idle();
 }
 
 void Machine::AddEmergencyCleanup(EmergencyCleanup cleanup, void* context) {

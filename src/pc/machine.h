@@ -15,16 +15,21 @@
 #include "pc/dos/file_system.h"
 #include "pc/dos/memory_arena.h"
 #include "pc/exit_procedures.h"
-#include "pc/host/console.h"
-#include "pc/idle_participant.h"
 #include "pc/io_bus.h"
 #include "pc/machine_file.h"
 #include "pc/pic.h"
-#include "pc/uart.h"
 
 namespace pc {
 
+// Known here by name only: the door's view of the machine holds no host type,
+// and what meets the host (descriptors, terminal modes) stays behind these.
 class EndingSignalGuard;
+class IdleParticipant;
+class Uart;
+namespace host {
+class Console;
+class LineBinding;
+}  // namespace host
 
 // A runtime error as the runtime library records it before the exit procedures run.
 struct RuntimeError {

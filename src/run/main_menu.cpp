@@ -103,7 +103,7 @@ void Door::SendPrompt() {
 void Door::ShowMenuScreen() {
   term::Terminal& caller = terminal();
   caller.ClearScreen();
-  caller.localScreen().SetWindow(screen::kOutputWindow);
+  screen::LocalScreen(machine_.screen()).SetWindow(screen::kOutputWindow);
   ShowBanner();
   caller.SendLine("");
   SendQueueLine();

@@ -1,9 +1,11 @@
 #include "run/run_door.h"
 
 #include <memory>
+#include <optional>
 
 #include "bbs/file_areas.h"
 #include "format/case_map.h"
+#include "pc/dos/country.h"
 #include "run/door.h"
 #include "term/serial/serial_driver.h"
 #include "term/serial/serial_port.h"
@@ -19,6 +21,12 @@ struct RunObjects {
   std::unique_ptr<serial::SerialDriver> driver;
   std::unique_ptr<Door> door;  // after the driver, so its port goes first
 };
+
+// On DOS 3.0 and later the country information's map replaces the built-in one.
+void ChooseCaseMap(const pc::Machine& machine) {
+  std::optional<pc::dos::CaseMap> country = pc::dos::CountryCaseMap(machine.dosMajor());
+  if (country) format::UseCaseMap(format::HighHalf(*country));
+}
 
 void LoadAreas(Door& door) {
   DoorState& s = door.state();
@@ -39,7 +47,7 @@ Door& PrepareRun(pc::Machine& machine, const UpperFloors& upper) {
   auto objects = std::make_shared<RunObjects>();
   machine.exitProcedures().Install([objects]() mutable { objects.reset(); });
 
-  format::ChooseCaseMap(machine.dosMajor());
+  ChooseCaseMap(machine);
   objects->driver = std::make_unique<serial::SerialDriver>(machine);
   // The reporter comes before the command line: a /CmdLine file that fails
   // to read ends the run with a runtime error, and that must be reported.

@@ -56,11 +56,10 @@ TEST(LocalMenu, TheRealDoorInATerminalFromMenuToExit) {
   };
   for (const auto& row : rows) EXPECT_EQ(Row(screen, row.row), row.text) << screen;
 
-  // D comes back to the menu (there is no download menu behind it here);
-  // Enter, a second later, redraws it with the minutes as they are now. The
-  // keys are taken in order, so the fresh time line shows that D left the
-  // door running.
-  pane.Keys("d");
+  // X is no command; Enter, a second later, redraws the menu with the minutes
+  // as they are now. The keys are taken in order, so the fresh time line
+  // shows that X left the door running.
+  pane.Keys("x");
   std::this_thread::sleep_until(started + std::chrono::milliseconds(1500));
   pane.Keys("Enter");
   ASSERT_TRUE(pane.WaitFor("     Door time remaining: 0 minutes.")) << pane.Capture();
