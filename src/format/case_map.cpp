@@ -1,27 +1,7 @@
 #include "format/case_map.h"
 
-#include <optional>
-
-#include "pc/dos/country.h"
-
 namespace format {
 namespace {
-
-HighCaseMap MakeBuiltInMap() {
-  HighCaseMap map{};
-  for (int i = 0; i < 128; ++i) map[i] = static_cast<uint8_t>(0x80 + i);
-  // Accented small letters of code page 437 to their capitals (or to the
-  // plain capital where the code page has no accented one).
-  static constexpr uint8_t kPairs[][2] = {
-      {0x81, 0x9A}, {0x82, 0x45}, {0x83, 0x41}, {0x84, 0x8E}, {0x85, 0x41},
-      {0x86, 0x8F}, {0x87, 0x80}, {0x88, 0x45}, {0x89, 0x45}, {0x8A, 0x45},
-      {0x8B, 0x49}, {0x8C, 0x49}, {0x8D, 0x49}, {0x91, 0x92}, {0x93, 0x4F},
-      {0x94, 0x99}, {0x95, 0x4F}, {0x96, 0x55}, {0x97, 0x55}, {0x98, 0x59},
-      {0xA0, 0x41}, {0xA1, 0x49}, {0xA2, 0x4F}, {0xA3, 0x55}, {0xA4, 0xA5},
-  };
-  for (const auto& pair : kPairs) map[pair[0] - 0x80] = pair[1];
-  return map;
-}
 
 HighCaseMap& ActiveMap() {
   static HighCaseMap map = BuiltInCaseMap();
@@ -31,17 +11,14 @@ HighCaseMap& ActiveMap() {
 }  // namespace
 
 const HighCaseMap& BuiltInCaseMap() {
-  static const HighCaseMap map = MakeBuiltInMap();
+  static const HighCaseMap map = HighHalf(pc::dos::CodePage437CaseMap());
   return map;
 }
 
-void ChooseCaseMap(uint8_t dosMajor) {
-  if (dosMajor < 3) return;
-  std::optional<pc::dos::CaseMap> country = pc::dos::CountryCaseMap(dosMajor);
-  if (!country) return;
-  HighCaseMap map{};
-  for (int i = 0; i < 128; ++i) map[i] = country->Upper(static_cast<uint8_t>(0x80 + i));
-  UseCaseMap(map);
+HighCaseMap HighHalf(const pc::dos::CaseMap& map) {
+  HighCaseMap high{};
+  for (int i = 0; i < 128; ++i) high[i] = map.Upper(static_cast<uint8_t>(0x80 + i));
+  return high;
 }
 
 void UseCaseMap(const HighCaseMap& map) {

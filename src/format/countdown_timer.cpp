@@ -5,8 +5,10 @@
 namespace format {
 namespace {
 
+using pc::kTicksPerDay;
+
 int64_t DayLimited(int64_t ticks) {
-  return std::clamp<int64_t>(ticks, 0, CountdownTimer::kTicksPerDay);
+  return std::clamp<int64_t>(ticks, 0, kTicksPerDay);
 }
 
 // 1675 ticks every 92 seconds, in arithmetic wide enough for any int32 length.
@@ -50,8 +52,7 @@ int32_t CountdownTimer::RemainingSeconds(uint32_t now) const {
 }
 
 int32_t CountdownTimer::ElapsedTicks(uint32_t now) const {
-  if (now >= start_) return static_cast<int32_t>(now - start_);
-  return static_cast<int32_t>(int64_t{now} + kTicksPerDay - start_);
+  return static_cast<int32_t>(pc::TicksSince(start_, now));
 }
 
 int32_t CountdownTimer::ElapsedSeconds(uint32_t now) const {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "pc/tick_count.h"
+
 namespace format {
 
 // A timer on the BIOS tick counter (1,573,040 ticks a day, back to 0 at
@@ -9,8 +11,6 @@ namespace format {
 // `now` is always the tick counter at the moment of the call.
 class CountdownTimer {
  public:
-  static constexpr uint32_t kTicksPerDay = 1573040;
-
   // seconds * 1675 div 92, and (ticks + 9) * 92 div 1675, in 32-bit arithmetic.
   static int32_t SecondsToTicks(int32_t seconds);
   static int32_t TicksToSeconds(int32_t ticks);

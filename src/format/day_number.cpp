@@ -16,19 +16,6 @@ int WidenYear(int year) {
 
 }  // namespace
 
-bool IsLeapYear(int year) {
-  if (year % 4 != 0) return false;
-  if (year % 4000 == 0) return false;
-  return year % 100 != 0 || year % 400 == 0;
-}
-
-int MonthLength(int month, int year) {
-  static constexpr int kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12) return 0;
-  if (month == 2 && IsLeapYear(year)) return 29;
-  return kLengths[month - 1];
-}
-
 bool IsValidDate(int day, int month, int year) {
   if (month < 1 || month > 12) return false;
   if (year < kFirstYear || year > kLastYear) return false;

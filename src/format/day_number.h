@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "pc/clock.h"
+#include "pc/clock_interface.h"
 
 namespace format {
 
@@ -16,9 +16,9 @@ struct CalendarDate {
   bool operator==(const CalendarDate&) const = default;
 };
 
-bool IsLeapYear(int year);
-// 28 to 31; 0 for a month outside 1 to 12.
-int MonthLength(int month, int year);
+// The calendar is the one DOS dates follow.
+using pc::IsLeapYear;
+using pc::MonthLength;
 // Month 1 to 12, year 1600 to 3999, day 1 to MonthLength.
 bool IsValidDate(int day, int month, int year);
 // A year below 100 is widened to 19xx first; NoDate when the date is not valid.

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "pc/clock.h"
+#include "pc/clock_interface.h"
 
 namespace format {
 
-inline constexpr int32_t kSecondsPerDay = 86400;
+using pc::kSecondsPerDay;
 // Seconds since midnight, 0 to 86399.
 inline constexpr int32_t NoTime = -1;
 

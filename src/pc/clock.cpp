@@ -11,16 +11,6 @@ namespace {
 
 constexpr uint64_t kCentisecondsPerDay = 8640000;
 
-bool IsLeapYear(uint16_t year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-uint8_t DaysInMonth(uint8_t month, uint16_t year) {
-  static constexpr uint8_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month == 2 && IsLeapYear(year)) return 29;
-  return kDays[(month - 1) % 12];
-}
-
 struct HostNow {
   std::tm local{};
   long microseconds = 0;
@@ -66,18 +56,6 @@ DosTime TimeFromTicks(uint32_t ticks) {
   time.minutes = static_cast<uint8_t>(seconds / 60 % 60);
   time.hours = static_cast<uint8_t>(seconds / 3600);
   return time;
-}
-
-uint8_t WeekdayOf(uint8_t day, uint8_t month, uint16_t year) {
-  // Zeller's congruence, shifted so that 0 is Sunday.
-  int m = month, y = year;
-  if (m < 3) {
-    m += 12;
-    --y;
-  }
-  int k = y % 100, j = y / 100;
-  int h = (day + 13 * (m + 1) / 5 + k + k / 4 + j / 4 + 5 * j) % 7;
-  return static_cast<uint8_t>((h + 6) % 7);
 }
 
 uint32_t HostClock::Ticks() const {
@@ -132,11 +110,11 @@ void VirtualClock::AdvanceTicks(uint64_t ticks) {
 }
 
 void VirtualClock::AdvanceSeconds(double seconds) {
-  AdvanceTicks(static_cast<uint64_t>(std::llround(seconds * kTicksPerDay / 86400.0)));
+  AdvanceTicks(static_cast<uint64_t>(std::llround(seconds * kTicksPerSecond)));
 }
 
 void VirtualClock::NextDay() {
-  if (++date_.day > DaysInMonth(date_.month, date_.year)) {
+  if (++date_.day > MonthLength(date_.month, date_.year)) {
     date_.day = 1;
     if (++date_.month > 12) {
       date_.month = 1;

@@ -3,11 +3,6 @@
 #include <algorithm>
 
 namespace pc {
-namespace {
-
-constexpr double kTicksPerSecond = kTicksPerDay / 86400.0;
-
-}  // namespace
 
 void LinePacer::Refill(double charactersPerSecond) {
   if (clock_ == nullptr || !clock_->IsVirtual()) {
@@ -20,7 +15,7 @@ void LinePacer::Refill(double charactersPerSecond) {
     lastTick_ = now;
     return;
   }
-  uint32_t elapsed = now >= lastTick_ ? now - lastTick_ : now + kTicksPerDay - lastTick_;
+  uint32_t elapsed = TicksSince(lastTick_, now);
   lastTick_ = now;
   if (elapsed == 0) return;
   double perTick = charactersPerSecond / kTicksPerSecond;

@@ -8,9 +8,15 @@
 #include <filesystem>
 #include <utility>
 
+#include "pc/console_device.h"
+#include "pc/ems/ems_device.h"
+#include "pc/ems/expanded_memory.h"
 #include "pc/ending_signals.h"
+#include "pc/host/console.h"
 #include "pc/host/end_notices.h"
+#include "pc/idle_participant.h"
 #include "pc/program_end.h"
+#include "pc/uart.h"
 
 namespace pc {
 namespace {
@@ -79,7 +85,7 @@ Machine::Machine(MachineSetup setup)
   // Before the console and the lines change host state, so that a kill at
   // any moment finds every cleanup they register.
   if (!clock_->IsVirtual()) endingSignals_ = std::make_unique<EndingSignalGuard>(*this);
-  files_->SetConsoleSink([this](std::string_view bytes) { screen_.WriteTeletype(bytes); });
+  StartDosServices();
   StartConsole();
   BuildSerialLine();
 }
@@ -177,11 +183,7 @@ void Machine::Idle() {
 void Machine::Delay(uint32_t milliseconds) {
   uint64_t ticks = (uint64_t{milliseconds} * kTicksPerDay + 86400000 - 1) / 86400000;
   uint32_t start = clock_->Ticks();
-  auto elapsed = [&] {
-    uint32_t now = clock_->Ticks();
-    return now >= start ? now - start : now + kTicksPerDay - start;
-  };
-  while (elapsed() < ticks) Idle();
+  while (TicksSince(start, clock_->Ticks()) < ticks) Idle();
 }
 
 void Machine::AddEmergencyCleanup(EmergencyCleanup cleanup, void* context) {
@@ -244,6 +246,25 @@ bool Machine::LocalKeysEnded() const {
 
 void Machine::FlushConsole() {
   if (console_) console_->Flush();
+}
+
+void Machine::RepaintConsole() {
+  if (console_) console_->Repaint();
+}
+
+// --- DOS services and expanded memory ---
+
+void Machine::StartDosServices() {
+  process_ = std::make_unique<DosProcess>(*this);
+  consoleDevice_ = std::make_unique<ConsoleDevice>(
+      [this](std::string_view bytes) { process_->WriteConsole(bytes); });
+  files_->AttachStandardHandle(1, *consoleDevice_);
+  files_->AttachStandardHandle(2, *consoleDevice_);
+  files_->AddDevice(*consoleDevice_);  // CON, in every directory
+  if (config_.emsKilobytes == 0) return;
+  ems_ = std::make_unique<ems::ExpandedMemory>(config_.emsKilobytes);
+  emsDevice_ = std::make_unique<ems::EmsDevice>();
+  files_->AddDevice(*emsDevice_);
 }
 
 }  // namespace pc

@@ -12,19 +12,31 @@
 #include "pc/bios_config.h"
 #include "pc/clock.h"
 #include "pc/cpu.h"
+#include "pc/dos/drive_data.h"
 #include "pc/dos/file_system.h"
 #include "pc/dos/memory_arena.h"
+#include "pc/dos_process.h"
 #include "pc/exit_procedures.h"
-#include "pc/host/console.h"
-#include "pc/idle_participant.h"
 #include "pc/io_bus.h"
 #include "pc/machine_file.h"
 #include "pc/pic.h"
-#include "pc/uart.h"
 
 namespace pc {
 
+// Known here by name only: the door's view of the machine holds no host type,
+// and what meets the host (descriptors, terminal modes) stays behind these.
 class EndingSignalGuard;
+class IdleParticipant;
+class Uart;
+namespace host {
+class Console;
+class LineBinding;
+}  // namespace host
+class ConsoleDevice;
+namespace ems {
+class ExpandedMemory;
+class EmsDevice;
+}  // namespace ems
 
 // A runtime error as the runtime library records it before the exit procedures run.
 struct RuntimeError {
@@ -57,6 +69,12 @@ class Machine {
   Cpu& cpu() { return cpu_; }
   IoBus& io() { return io_; }
 
+  // --- DOS services beyond files, and expanded memory ---
+  dos::DriveData& driveData() { return driveData_; }  // 1Ch, 32h, 36h
+  DosProcess& process() { return *process_; }         // EXEC, 4Dh, the disk transfer address
+  // The LIM driver (INT 67h), or null when the machine file gives it no memory.
+  ems::ExpandedMemory* ems() { return ems_.get(); }
+
   // --- screen, keyboard and console (bios/, host/ console) ---
   bios::TextScreen& screen() { return screen_; }
   bios::Keyboard& keyboard() { return keyboard_; }
@@ -64,6 +82,8 @@ class Machine {
   bios::KeyStroke WaitForKey();
   // Draws the screen in the host terminal now (nothing when headless).
   void FlushConsole();
+  // Clears the host terminal and draws the whole screen (after a child ran).
+  void RepaintConsole();
   // The host's keys have ended and the buffer holds none of them: no key
   // will ever come.
   bool LocalKeysEnded() const;
@@ -145,6 +165,13 @@ class Machine {
       std::make_unique<dos::MemoryArena>(config_.memoryKilobytes);
   Cpu cpu_;
   IoBus io_;
+  // --- DOS services and expanded memory ---
+  void StartDosServices();
+  dos::DriveData driveData_{*files_};
+  std::unique_ptr<DosProcess> process_;
+  std::unique_ptr<ConsoleDevice> consoleDevice_;
+  std::unique_ptr<ems::ExpandedMemory> ems_;
+  std::unique_ptr<ems::EmsDevice> emsDevice_;
   // --- screen, keyboard and console members ---
   void StartConsole();
   bios::TextScreen screen_;

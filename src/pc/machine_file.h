@@ -36,6 +36,10 @@ struct MachineConfig {
   std::set<char> floppyDrives;
   bool ps2 = false;
   uint32_t emsKilobytes = 1024;
+  // [exec]: the conventional memory a program run by EXEC needs, and the host
+  // variables it gets besides the DOS environment (TANDREL_MACHINE always).
+  uint32_t execKilobytes = 450;
+  std::vector<std::string> execHostVariables;
   std::optional<ConsoleMode> consoleMode;  // absent: decided by the host terminal
 };
 

@@ -2,7 +2,9 @@
 // machine file, and the host binding behind each.
 #include <cstdio>
 
+#include "pc/host/line_binding.h"
 #include "pc/machine.h"
+#include "pc/uart.h"
 
 namespace pc {
 namespace {

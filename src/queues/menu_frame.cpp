@@ -9,7 +9,7 @@ namespace queues {
 void StartMenuScreen(QueueFloor& floor, const StyledText& title) {
   term::Terminal& caller = floor.terminal();
   caller.ClearScreen();
-  screen::LocalScreen(floor.machine.screen()).SetWindow(screen::kOutputWindow);
+  caller.localScreen().SetWindow(screen::kOutputWindow);
   if (floor.showBanner) floor.showBanner();
   caller.SendLine("");
   caller.SendLine(title.CenteredIn(floor.ansi(), 79));

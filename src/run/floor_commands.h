@@ -19,6 +19,9 @@ struct ConsoleCommands {
   std::function<void()> sysOpHelp;  // F1: the wait goes on afterwards
   // F3: the wait ends afterwards; the chat leaves the key the read returns.
   std::function<void()> sysOpChat;
+  // True while one of the console's windows is open and reads the keyboard
+  // itself: the wait hook then only watches the carrier.
+  std::function<bool()> busy;
 };
 
 }  // namespace run

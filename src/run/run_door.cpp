@@ -1,9 +1,11 @@
 #include "run/run_door.h"
 
 #include <memory>
+#include <optional>
 
 #include "bbs/file_areas.h"
 #include "format/case_map.h"
+#include "pc/dos/country.h"
 #include "run/door.h"
 #include "term/serial/serial_driver.h"
 #include "term/serial/serial_port.h"
@@ -20,14 +22,20 @@ struct RunObjects {
   std::unique_ptr<Door> door;  // after the driver, so its port goes first
 };
 
+// On DOS 3.0 and later the country information's map replaces the built-in one.
+void ChooseCaseMap(const pc::Machine& machine) {
+  std::optional<pc::dos::CaseMap> country = pc::dos::CountryCaseMap(machine.dosMajor());
+  if (country) format::UseCaseMap(format::HighHalf(*country));
+}
+
 void LoadAreas(Door& door) {
   DoorState& s = door.state();
   bbs::FileAreaLoad load;
-  load.bbsDirectory = s.callerRecord.bbsDirectory;
-  load.securityLevel = s.callerRecord.securityLevel;
+  load.bbsDirectory = s.CallerRecord.bbsDirectory;
+  load.securityLevel = s.CallerRecord.securityLevel;
   load.localMode = door.terminal().LocalMode;
   load.carrierDetect = [&door] { return door.CarrierPresent(); };
-  load.dupeCheck = s.doorConfig.DupeCheck;
+  load.dupeCheck = s.DoorConfig.DupeCheck;
   load.doorDirectory = s.DoorDirectory;
   bbs::AbortRequest abort = bbs::LoadFileAreas(s.sharedAccess, load, *s.heap, *s.fileAreas);
   if (abort) door.AbortDoor(*abort);
@@ -39,7 +47,7 @@ Door& PrepareRun(pc::Machine& machine, const UpperFloors& upper) {
   auto objects = std::make_shared<RunObjects>();
   machine.exitProcedures().Install([objects]() mutable { objects.reset(); });
 
-  format::ChooseCaseMap(machine.dosMajor());
+  ChooseCaseMap(machine);
   objects->driver = std::make_unique<serial::SerialDriver>(machine);
   // The reporter comes before the command line: a /CmdLine file that fails
   // to read ends the run with a runtime error, and that must be reported.
@@ -48,7 +56,7 @@ Door& PrepareRun(pc::Machine& machine, const UpperFloors& upper) {
 
   objects->door = std::make_unique<Door>(machine);
   Door& door = *objects->door;
-  door.state().commandLine = std::move(commandLine);
+  door.state().CommandLine = std::move(commandLine);
   door.driver = objects->driver.get();
   if (upper.menuCommands) door.commands = upper.menuCommands(door);
   if (upper.consoleCommands) door.console = upper.consoleCommands(door);

@@ -115,6 +115,7 @@ bool Door::IdleCheck() {
   if (!lineWatched_) return false;
   if (ending_) return !CarrierPresent();
   if (!CarrierPresent()) AbortDoor(kCarrierLost);
+  if (console.busy && console.busy()) return false;
   bool endWait = false;
   term::Terminal& caller = terminal();
   // Never waits here for a key: a dropped one must not hold up the line's wait.

@@ -5,7 +5,7 @@
 namespace format {
 namespace {
 
-constexpr uint32_t kDay = CountdownTimer::kTicksPerDay;
+constexpr uint32_t kDay = pc::kTicksPerDay;
 
 TEST(CountdownTimerTest, Conversions) {
   EXPECT_EQ(CountdownTimer::SecondsToTicks(10), 182);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "format/time_of_day.h"
+#include "pc/clock.h"
 
 namespace format {
 namespace {

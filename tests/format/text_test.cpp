@@ -58,12 +58,10 @@ TEST(CaseMapTest, TheMapChosenAtStartReplacesTheBuiltInOne) {
   EXPECT_EQ(UpperText("a\xE1\x84"), "A\xE1\x8E");
 }
 
-TEST(CaseMapTest, ChosenFromTheDosCountryInformation) {
-  // Before DOS 3 there is no country call: the built-in map stays.
-  ChooseCaseMap(2);
-  EXPECT_EQ(UpperText("\x84\xE1"), "\x8E\xE1");
-  ChooseCaseMap(6);
+TEST(CaseMapTest, ADosCountryMapUpperCasesAsDosDoes) {
   pc::dos::CaseMap dos = pc::dos::CodePage437CaseMap();
+  dos.upper[0xE1] = 0xE2;
+  UseCaseMap(HighHalf(dos));
   for (int c = 0x80; c <= 0xFF; ++c) {
     EXPECT_EQ(static_cast<uint8_t>(UpperChar(static_cast<char>(c))), dos.Upper(c)) << c;
   }

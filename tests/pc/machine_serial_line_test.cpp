@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pc/machine.h"
+#include "pc/uart.h"
 #include "pc/uart_registers.h"
 #include "sim_machine.h"
 

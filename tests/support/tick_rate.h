@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
-#include "pc/clock.h"
+#include "pc/tick_count.h"
 
 namespace sim {
 
-// The BIOS timer's rate, about 18.2 ticks a second; every test turns seconds
-// into ticks and back through these, so none carries its own rounding of it.
-inline constexpr double kTicksPerSecond = pc::kTicksPerDay / 86400.0;
+// Every test turns seconds into ticks and back through these, at the BIOS
+// timer's own rate, so none carries its own rounding of it.
+using pc::kTicksPerSecond;
 
 // Whole timer ticks in the given time, rounded to the nearest.
 inline uint64_t TicksIn(double seconds) {

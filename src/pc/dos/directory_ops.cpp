@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "pc/dos/attributes.h"
-#include "pc/dos/dos_devices.h"
 #include "pc/dos/file_system_impl.h"
 #include "pc/dos/host_errors.h"
 
@@ -22,7 +21,7 @@ bool IsNewName(const std::string& name) {
 }  // namespace
 
 uint16_t FileSystem::Delete(std::string_view path) {
-  if (DeviceNamed(path)) return kAccessDenied;
+  if (impl_->DeviceNamed(path)) return kAccessDenied;
   auto resolved = impl_->Resolve(path);
   if (!resolved.ok()) return resolved.error;
   const ResolvedPath& target = resolved.value;
@@ -40,7 +39,7 @@ namespace {
 
 uint16_t RenameHost(FileSystem::Impl& impl, std::string_view from, std::string_view to,
                     bool replacing) {
-  if (DeviceNamed(from) || DeviceNamed(to)) return kAccessDenied;
+  if (impl.DeviceNamed(from) || impl.DeviceNamed(to)) return kAccessDenied;
   auto source = impl.Resolve(from);
   if (!source.ok()) return source.error;
   if (source.value.name.empty()) return kPathNotFound;

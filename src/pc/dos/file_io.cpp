@@ -1,5 +1,6 @@
 // Handle calls: create, open, read, write, seek, truncate, close and the stamp.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,7 +8,6 @@
 #include <limits>
 
 #include "pc/dos/attributes.h"
-#include "pc/dos/dos_devices.h"
 #include "pc/dos/file_stamp.h"
 #include "pc/dos/file_system_impl.h"
 #include "pc/dos/host_errors.h"
@@ -46,8 +46,24 @@ DosResult<int> OpenRegularFile(const std::string& hostPath, int flags) {
   return {kOk, descriptor};
 }
 
-std::string_view AsText(std::span<const uint8_t> data) {
-  return {reinterpret_cast<const char*>(data.data()), data.size()};
+// DOS sharing between processes: a deny-all open holds an exclusive flock on
+// its open file, and every other open looks for one first, so a second node
+// can neither open nor recreate a file another node keeps to itself (its swap
+// file). A host file system without flock shares as before.
+uint16_t ApplySharing(int descriptor, uint8_t sharing) {
+  int operation = sharing == kDenyAll ? LOCK_EX : LOCK_SH;
+  if (flock(descriptor, operation | LOCK_NB) != 0) {
+    return errno == EWOULDBLOCK ? uint16_t{kSharingViolation} : uint16_t{kOk};
+  }
+  if (sharing != kDenyAll) flock(descriptor, LOCK_UN);
+  return kOk;
+}
+
+// A file this process holds deny-all is open nowhere else: no other process
+// can hold a lock on it, so the two calls the look costs are saved (the swap
+// file moves its image through many of them).
+bool MayBeLockedByOthers(const OpenFile& file) {
+  return file.sharing != kDenyAll;
 }
 
 off_t CurrentOffset(int descriptor) {
@@ -92,7 +108,6 @@ namespace {
 
 DosResult<Handle> CreateHostFile(FileSystem::Impl& impl, std::string_view path, uint8_t attributes,
                                  bool onlyNew) {
-  if (auto device = DeviceNamed(path)) return OpenDevice(impl, *device, kReadWriteAccess);
   auto resolved = impl.Resolve(path);
   if (!resolved.ok()) return {resolved.error, 0};
   const ResolvedPath& target = resolved.value;
@@ -109,24 +124,45 @@ DosResult<Handle> CreateHostFile(FileSystem::Impl& impl, std::string_view path, 
     return {kPathNotFound, 0};
   }
   // O_EXCL makes "only new" hold against another process creating it meanwhile.
-  int flags = O_RDWR | O_CREAT | (onlyNew ? O_EXCL : O_TRUNC);
+  // An existing file is emptied only once no other process keeps it to itself.
+  int flags = O_RDWR | O_CREAT | (onlyNew ? O_EXCL : 0);
   if (onlyNew && access(hostPath.c_str(), F_OK) == 0) return {kFileExists, 0};
   auto opened = OpenRegularFile(hostPath, flags);
   if (!opened.ok()) {
     bool lostRace = onlyNew && access(hostPath.c_str(), F_OK) == 0;
     return {lostRace ? uint16_t{kFileExists} : opened.error, 0};
   }
+  if (uint16_t shared = ApplySharing(opened.value, kCompatibility); shared != kOk) {
+    close(opened.value);
+    return {shared, 0};
+  }
+  // Only a file with something in it is cut: truncating marks the file on
+  // some host file systems for writeback at close, which a new one must not pay.
+  struct stat created;
+  bool hasContent = fstat(opened.value, &created) == 0 && created.st_size > 0;
+  if (!onlyNew && hasContent && ftruncate(opened.value, 0) != 0) {
+    uint16_t error = DosErrorFromErrno(errno);
+    close(opened.value);
+    return {error, 0};
+  }
   StoreAttributes(hostPath, static_cast<uint8_t>((attributes & kCreateAttributes) | kArchive));
-  return impl.handles.Add({opened.value, kReadWriteAccess, kCompatibility, false, hostPath});
+  return impl.handles.Add(
+      {opened.value, nullptr, kReadWriteAccess, kCompatibility, false, hostPath});
 }
 
 }  // namespace
 
 DosResult<Handle> FileSystem::Create(std::string_view path, uint8_t attributes) {
+  if (CharacterDevice* device = impl_->DeviceNamed(path)) {
+    return impl_->OpenDevice(*device, kReadWriteAccess);
+  }
   return CreateHostFile(*impl_, path, attributes, false);
 }
 
 DosResult<Handle> FileSystem::CreateNew(std::string_view path, uint8_t attributes) {
+  if (CharacterDevice* device = impl_->DeviceNamed(path)) {
+    return impl_->OpenDevice(*device, kReadWriteAccess);
+  }
   return CreateHostFile(*impl_, path, attributes, true);
 }
 
@@ -136,7 +172,7 @@ DosResult<Handle> FileSystem::Open(std::string_view path, uint8_t openMode) {
   if (access > kReadWriteAccess || sharing > kDenyNone || (openMode & kReservedModeBit)) {
     return {kInvalidAccessCode, 0};
   }
-  if (auto device = DeviceNamed(path)) return OpenDevice(*impl_, *device, access);
+  if (CharacterDevice* device = impl_->DeviceNamed(path)) return impl_->OpenDevice(*device, access);
   auto resolved = impl_->Resolve(path);
   if (!resolved.ok()) return {resolved.error, 0};
   const ResolvedPath& target = resolved.value;
@@ -149,15 +185,21 @@ DosResult<Handle> FileSystem::Open(std::string_view path, uint8_t openMode) {
   int flags = access == kReadAccess ? O_RDONLY : access == kWriteAccess ? O_WRONLY : O_RDWR;
   auto opened = OpenRegularFile(hostPath, flags);
   if (!opened.ok()) return {opened.error, 0};
-  return impl_->handles.Add({opened.value, access, sharing, false, hostPath});
+  if (uint16_t shared = ApplySharing(opened.value, sharing); shared != kOk) {
+    close(opened.value);
+    return {shared, 0};
+  }
+  return impl_->handles.Add({opened.value, nullptr, access, sharing, false, hostPath});
 }
 
 DosResult<uint32_t> FileSystem::Read(Handle handle, std::span<uint8_t> buffer) {
   OpenFile* file = impl_->handles.Find(handle);
   if (file == nullptr) return {kInvalidHandle, 0};
   if (!file->CanRead()) return {kAccessDenied, 0};
+  if (file->device) return file->device->Read(buffer);
   if (buffer.empty()) return {kOk, 0};
-  if (RegionLockedByOther(file->descriptor, CurrentOffset(file->descriptor), buffer.size(),
+  if (MayBeLockedByOthers(*file) &&
+      RegionLockedByOther(file->descriptor, CurrentOffset(file->descriptor), buffer.size(),
                           F_RDLCK)) {
     return {kAccessDenied, 0};
   }
@@ -179,23 +221,22 @@ DosResult<uint32_t> FileSystem::Write(Handle handle, std::span<const uint8_t> da
   OpenFile* file = impl_->handles.Find(handle);
   if (file == nullptr) return {kInvalidHandle, 0};
   if (!file->CanWrite()) return {kAccessDenied, 0};
+  if (file->device) return file->device->Write(data);
   if (data.empty()) {
     // Truncating at an end that another process may have moved since would
     // cut off what it appended; at the end there is nothing to cut.
     if (file->appendNext) return {kOk, 0};
     return {Truncate(handle), 0};
   }
-  if (file->console) {
-    if (impl_->consoleSink) impl_->consoleSink(AsText(data));
-    return {kOk, static_cast<uint32_t>(data.size())};
-  }
-  off_t start = CurrentOffset(file->descriptor);
-  if (file->appendNext) {
-    struct stat info;
-    if (fstat(file->descriptor, &info) == 0) start = info.st_size;
-  }
-  if (RegionLockedByOther(file->descriptor, start, data.size(), F_WRLCK)) {
-    return {kAccessDenied, 0};
+  if (MayBeLockedByOthers(*file)) {
+    off_t start = CurrentOffset(file->descriptor);
+    if (file->appendNext) {
+      struct stat info;
+      if (fstat(file->descriptor, &info) == 0) start = info.st_size;
+    }
+    if (RegionLockedByOther(file->descriptor, start, data.size(), F_WRLCK)) {
+      return {kAccessDenied, 0};
+    }
   }
   return file->appendNext ? AppendAll(file->descriptor, data) : WriteAll(file->descriptor, data);
 }
@@ -203,6 +244,7 @@ DosResult<uint32_t> FileSystem::Write(Handle handle, std::span<const uint8_t> da
 DosResult<uint32_t> FileSystem::Seek(Handle handle, int32_t offset, SeekOrigin origin) {
   OpenFile* file = impl_->handles.Find(handle);
   if (file == nullptr) return {kInvalidHandle, 0};
+  if (file->device) return {kOk, 0};
   off_t base = 0;
   int64_t distance = offset;
   switch (origin) {
@@ -237,6 +279,7 @@ uint16_t FileSystem::Truncate(Handle handle) {
   OpenFile* file = impl_->handles.Find(handle);
   if (file == nullptr) return kInvalidHandle;
   if (!file->CanWrite()) return kAccessDenied;
+  if (file->device) return kOk;
   file->appendNext = false;
   if (ftruncate(file->descriptor, CurrentOffset(file->descriptor)) != 0) {
     return DosErrorFromErrno(errno);
@@ -247,12 +290,9 @@ uint16_t FileSystem::Truncate(Handle handle) {
 uint16_t FileSystem::Commit(Handle handle) {
   OpenFile* file = impl_->handles.Find(handle);
   if (file == nullptr) return kInvalidHandle;
+  if (file->device) return kOk;
   if (fsync(file->descriptor) != 0 && errno != EINVAL) return DosErrorFromErrno(errno);
   return kOk;
-}
-
-void FileSystem::SetConsoleSink(std::function<void(std::string_view)> sink) {
-  impl_->consoleSink = std::move(sink);
 }
 
 uint16_t FileSystem::Close(Handle handle) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,6 +12,8 @@
 #include "pc/dos/dos_error.h"
 
 namespace pc::dos {
+
+class CharacterDevice;
 
 using Handle = uint16_t;
 
@@ -112,11 +113,10 @@ class FileSystem {
   uint16_t Truncate(Handle handle);  // at the current position
   uint16_t Commit(Handle handle);    // flush to the disk
   uint16_t Close(Handle handle);
+  // A second handle to the same open file (45h); closing one commits the file.
+  DosResult<Handle> Duplicate(Handle handle);
   DosResult<FileStamp> GetStamp(Handle handle);
   uint16_t SetStamp(Handle handle, FileStamp stamp);
-
-  // What is written to the CON device: the local screen.
-  void SetConsoleSink(std::function<void(std::string_view)> sink);
 
   uint16_t Delete(std::string_view path);
   uint16_t Rename(std::string_view from, std::string_view to);
@@ -144,6 +144,17 @@ class FileSystem {
 
   DosResult<uint64_t> FreeSpace(char letter) const;
   DosResult<DriveClass> ClassOfDrive(char letter) const;
+
+  // Character devices, found by name in every directory. The device must
+  // outlive its registration; handles still open on it are closed with it.
+  void AddDevice(CharacterDevice& device);
+  void RemoveDevice(CharacterDevice& device);
+  // Makes a standard handle (0 input, 1 output, 2 error, 3 aux, 4 printer) name a device.
+  void AttachStandardHandle(Handle handle, CharacterDevice& device);
+  // IOCTL 4400h (the device word), 4407h (ready for output), 440Ah (remote).
+  DosResult<uint16_t> DeviceInformation(Handle handle);
+  DosResult<bool> OutputReady(Handle handle);
+  DosResult<bool> IsRemote(Handle handle);
 
   // The host path a DOS path names (for EXEC and the few places that must
   // hand a path to a host program); error when the path cannot be mapped.

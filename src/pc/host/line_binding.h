@@ -73,6 +73,9 @@ class LineBinding {
   // The host descriptor of the connected line (for a program that inherits
   // the caller's line), or -1.
   virtual int Descriptor() const { return -1; }
+  // Sends what is held back, waiting up to the given time: before another
+  // program takes the descriptor over.
+  virtual void FlushHeldOutput(int milliseconds) { (void)milliseconds; }
   // Puts host state back (terminal modes, a link to the line); async-signal-safe.
   virtual void EmergencyRestore() {}
   // DTR rose on a line without a caller and the time given for one to come

@@ -23,6 +23,7 @@ class ConnectionLine : public LineBinding {
   void AddPollDescriptors(std::vector<pollfd>& fds, bool wantInput) override;
   int Descriptor() const override { return stream_.fd(); }
   bool AwaitingCaller() override { return !connected() && answer_.Open(); }
+  void FlushHeldOutput(int milliseconds) override { stream_.FlushBlocking(milliseconds); }
 
   bool connected() const { return stream_.IsOpen(); }
 

@@ -32,6 +32,7 @@ class PtyLine final : public LineBinding {
   bool AwaitingCaller() override { return !connected_ && answer_.Open(); }
   // Removes the link, when it is still this line's.
   void EmergencyRestore() override { RemoveLink(); }
+  void FlushHeldOutput(int milliseconds) override { stream_.FlushBlocking(milliseconds); }
 
   const std::string& slavePath() const { return slavePath_; }
 

@@ -32,6 +32,7 @@ class TtyLine final : public LineBinding {
   void SetBreak(bool on) override;
   void AddPollDescriptors(std::vector<pollfd>& fds, bool wantInput) override;
   int Descriptor() const override { return stream_.fd(); }
+  void FlushHeldOutput(int milliseconds) override { stream_.FlushBlocking(milliseconds); }
   void EmergencyRestore() override;
 
  private:

@@ -221,7 +221,7 @@ bool SerialPort::WaitUntil(const std::function<bool()>& condition, uint32_t tick
   if (condition()) return true;
   pc::Machine& machine = driver_.machine();
   format::CountdownTimer countdown;
-  uint32_t length = std::min<uint32_t>(ticks, format::CountdownTimer::kTicksPerDay);
+  uint32_t length = std::min<uint32_t>(ticks, pc::kTicksPerDay);
   countdown.StartTicks(machine.clock().Ticks(), static_cast<int32_t>(length));
   while (!condition()) {
     if (countdown.Expired(machine.clock().Ticks())) {

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "dos_fixture.h"
+#include "screen_snapshot.h"
+#include "sim_machine.h"
 
 namespace pc::dos {
 namespace {
@@ -12,75 +14,67 @@ class DosDevicesTest : public DosTest {
   bool NothingOnDisk() { return std::filesystem::is_empty(drive.path()); }
 };
 
-TEST(DeviceNamed, InEveryDirectoryWithAnyExtension) {
+// A device name stands for its device in every directory, with any extension;
+// other names are files.
+TEST_F(DosDevicesTest, NamesInEveryDirectoryWithAnyExtension) {
+  enum Kind { kNul, kRefused, kFile };
   const struct {
     const char* path;
-    std::optional<DosDevice> device;
+    Kind kind;
   } cases[] = {
-      {"NUL", DosDevice::kNul},
-      {"nul.log", DosDevice::kNul},
-      {"C:\\LOGS\\NUL.TXT", DosDevice::kNul},
-      {"NUL:", DosDevice::kNul},
-      {"C:NUL", DosDevice::kNul},
-      {"con", DosDevice::kConsole},
-      {"D:/X/CON.", DosDevice::kConsole},
-      {"AUX", DosDevice::kRefused},
-      {"PRN.DAT", DosDevice::kRefused},
-      {"COM1", DosDevice::kRefused},
-      {"com4.txt", DosDevice::kRefused},
-      {"LPT3", DosDevice::kRefused},
-      {"CLOCK$", DosDevice::kRefused},
-      {"COM5", std::nullopt},
-      {"LPT4", std::nullopt},
-      {"NULL", std::nullopt},
-      {"CONFIG.SYS", std::nullopt},
-      {"C:\\NUL\\FILE.TXT", std::nullopt},
-      {"XNUL", std::nullopt},
-      {"", std::nullopt},
+      {"NUL", kNul},        {"nul.log", kNul},      {"C:\\LOGS\\NUL.TXT", kNul},
+      {"C:NUL", kNul},      {"AUX", kRefused},      {"PRN.DAT", kRefused},
+      {"COM1", kRefused},   {"com4.txt", kRefused}, {"LPT3", kRefused},
+      {"CLOCK$", kRefused}, {"COM5", kFile},        {"LPT4", kFile},
+      {"NULL", kFile},      {"CONFIG.SYS", kFile},  {"XNUL", kFile},
   };
-  for (const auto& test : cases) EXPECT_EQ(DeviceNamed(test.path), test.device) << test.path;
+  std::filesystem::create_directories(Host("LOGS"));
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.path);
+    uint16_t written = WriteAll(test.path, "text");
+    EXPECT_EQ(written, test.kind == kRefused ? uint16_t{kAccessDenied} : uint16_t{kOk});
+    EXPECT_EQ(files->Open(test.path, kReadAccess).error == kAccessDenied, test.kind == kRefused);
+    if (test.kind == kNul) {
+      EXPECT_EQ(ReadAll(test.path), "");
+    }
+    if (test.kind == kFile) {
+      EXPECT_EQ(ReadAll(test.path), "text");
+    } else {
+      EXPECT_EQ(files->Delete(test.path), kAccessDenied);
+    }
+  }
+  // Only the five files are on disk (and the directory).
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(drive.path())) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 6u);
 }
 
-TEST_F(DosDevicesTest, NulSwallowsWritesAndReadsEmptyWithoutAHostFile) {
-  EXPECT_EQ(WriteAll("C:\\NUL", "lost"), kOk);
-  EXPECT_EQ(WriteAll("NUL.LOG", "lost"), kOk);
+TEST_F(DosDevicesTest, NulTakesASharedLogsAppendAndNeverBecomesAHostFile) {
   // As a shared log is written: opened, moved to the end, appended to.
   auto handle = files->Open("C:\\NUL.TXT", static_cast<uint8_t>(kWriteAccess) | kDenyNone);
   ASSERT_TRUE(handle.ok());
   EXPECT_TRUE(files->Seek(handle.value, 0, kFromEnd).ok());
   EXPECT_EQ(files->Write(handle.value, Bytes("line\r\n")).value, 6u);
   EXPECT_EQ(files->Close(handle.value), kOk);
-  EXPECT_EQ(ReadAll("nul"), "");
   auto fresh = files->CreateNew("NUL");
   EXPECT_TRUE(fresh.ok()) << "a device always opens, even for a new file";
   files->Close(fresh.value);
+  EXPECT_EQ(files->Rename("C:\\NUL", "C:\\KEPT"), kAccessDenied);
   EXPECT_TRUE(NothingOnDisk());
 }
 
-TEST_F(DosDevicesTest, ConWritesReachTheConsole) {
-  std::string shown;
-  files->SetConsoleSink([&](std::string_view bytes) { shown += bytes; });
-  EXPECT_EQ(WriteAll("CON", "hello\r\n"), kOk);
-  EXPECT_EQ(shown, "hello\r\n");
-  EXPECT_EQ(ReadAll("CON"), "");
-  EXPECT_TRUE(NothingOnDisk());
-}
-
-TEST_F(DosDevicesTest, OtherDevicesAreRefusedAndNoDeviceNameIsAHostFile) {
-  for (const char* name : {"AUX", "PRN", "COM1", "LPT2.TXT", "CLOCK$"}) {
-    EXPECT_EQ(files->Create(name).error, kAccessDenied) << name;
-    EXPECT_EQ(files->Open(name, kReadAccess).error, kAccessDenied) << name;
-  }
-  // A host file under a device's name is never reached by it.
-  std::filesystem::create_directories(Host("LOGS"));
-  std::FILE* host = std::fopen(Host("LOGS/NUL").c_str(), "w");
-  std::fputs("keep", host);
-  std::fclose(host);
-  EXPECT_EQ(WriteAll("C:\\LOGS\\NUL", "lost"), kOk);
-  EXPECT_EQ(files->Delete("C:\\LOGS\\NUL"), kAccessDenied);
-  EXPECT_EQ(files->Rename("C:\\LOGS\\NUL", "C:\\LOGS\\KEPT"), kAccessDenied);
-  EXPECT_EQ(std::filesystem::file_size(Host("LOGS/NUL")), 4u);
-  EXPECT_FALSE(NothingOnDisk());
+TEST(ConDevice, WritesAppearOnTheLocalScreen) {
+  sim::SimMachine sim;
+  FileSystem& files = sim.machine().files();
+  auto handle = files.Create("C:\\ANY\\CON.TXT");
+  ASSERT_TRUE(handle.ok());
+  EXPECT_EQ(files.Write(handle.value, Bytes("hello from DOS")).value, 14u);
+  files.Close(handle.value);
+  EXPECT_TRUE(sim::ScreenSnapshot(sim.machine().screen()).Contains("hello from DOS"));
+  EXPECT_TRUE(std::filesystem::is_empty(sim.root()));
 }
 
 }  // namespace

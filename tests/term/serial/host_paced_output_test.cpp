@@ -7,6 +7,7 @@
 
 #include "pc/host/line_binding.h"
 #include "pc/machine.h"
+#include "pc/uart.h"
 #include "term/serial/port_options.h"
 #include "term/serial/port_status.h"
 #include "term/serial/serial_driver.h"

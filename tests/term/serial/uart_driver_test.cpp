@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "pc/uart.h"
 #include "serial_bench.h"
 #include "term/serial/uart_class.h"
 
