@@ -16,7 +16,7 @@ void ConnectionLine::TakeCall(int fd, bool isSocket) {
 void ConnectionLine::LookForCaller() {
   if (!AwaitingCaller() || DialsOut()) return;
   int fd = Answer(0);
-  if (fd >= 0) TakeCall(fd, true);
+  if (fd >= 0) TakeCall(fd, CallIsSocket());
 }
 
 void ConnectionLine::Service() {
@@ -24,7 +24,10 @@ void ConnectionLine::Service() {
   if (!connected()) return;
   stream_.Flush();
   stream_.CheckPeer();
-  if (stream_.PeerGone() && !stream_.HasBufferedInput()) stream_.Close();
+  if (stream_.PeerGone() && !stream_.HasBufferedInput()) {
+    stream_.Close();
+    CallEnded();
+  }
 }
 
 std::optional<ReceivedByte> ConnectionLine::Receive() {
@@ -48,17 +51,21 @@ ModemInputs ConnectionLine::Inputs() const {
 void ConnectionLine::SetOutputs(bool dtr, bool rts) {
   (void)rts;
   if (answer_.SetDtr(dtr)) HangUp();
+  if (AwaitingCaller()) PrepareToAnswer();
   LookForCaller();
   if (!DialsOut() || !AwaitingCaller()) return;
   int fd = Answer(answer_.waitMilliseconds());
-  if (fd >= 0) TakeCall(fd, true);
+  if (fd >= 0) TakeCall(fd, CallIsSocket());
   answer_.Close();
 }
 
 void ConnectionLine::HangUp() {
-  if (!connected()) return;
-  stream_.FlushBlocking(1000);
-  stream_.Close();
+  if (connected()) {
+    stream_.FlushBlocking(1000);
+    BeforeHangUp();
+    stream_.Close();
+  }
+  CallEnded();
 }
 
 void ConnectionLine::AddPollDescriptors(std::vector<pollfd>& fds, bool wantInput) {

@@ -6,10 +6,10 @@
 
 namespace pc::host {
 
-// A line whose caller is one host connection: carrier while it is up, hang-up
-// by closing it. A caller is answered while the answer window is open; after
-// a call ends, a new one is answered only once DTR has dropped and risen
-// again, as a modem answers only after the door hung up.
+// A line whose caller is one host connection (a socket, or a pseudo-terminal
+// a caller holds): carrier while it is up, hang-up by closing it. A caller is answered while the
+// answer window is open; after a call ends, a new one is answered only once DTR has dropped and
+// risen again, as a modem answers only after the door hung up.
 class ConnectionLine : public LineBinding {
  public:
   explicit ConnectionLine(int callerWaitMilliseconds) : answer_(callerWaitMilliseconds) {}
@@ -37,6 +37,13 @@ class ConnectionLine : public LineBinding {
   virtual bool DialsOut() const { return false; }
   // A descriptor that should end the idle wait while answering, or -1.
   virtual int AnswerDescriptor() const { return -1; }
+  virtual bool CallIsSocket() const { return true; }
+  // DTR rose and a caller is to be looked for: what the line needs first.
+  virtual void PrepareToAnswer() {}
+  // The call is about to be closed by the door (held bytes already sent).
+  virtual void BeforeHangUp() {}
+  // The call ended, or DTR dropped without one.
+  virtual void CallEnded() {}
   void TakeCall(int fd, bool isSocket);
   void StopAnswering() { answer_.Close(); }
 

@@ -48,6 +48,15 @@ int LockLink(const std::string& link) {
   return fd;
 }
 
+// A pseudo-terminal master reports no event when its slave is opened, only a
+// hang-up while nobody holds it.
+bool CallerHoldsSlave(int master) {
+  if (master < 0) return false;
+  pollfd one{master, 0, 0};
+  if (poll(&one, 1, 0) < 0) return false;
+  return (one.revents & POLLHUP) == 0;
+}
+
 std::string HeldMessage(const std::string& link) {
   return link + " is held by another running door";
 }
@@ -62,14 +71,14 @@ std::string PtyLinkProblem(const std::string& link) {
 }
 
 PtyLine::PtyLine(std::string link, int callerWaitMilliseconds)
-    : link_(std::move(link)), answer_(callerWaitMilliseconds) {}
+    : ConnectionLine(callerWaitMilliseconds), link_(std::move(link)) {}
 
 PtyLine::~PtyLine() {
-  if (connected_) {
-    stream_.FlushBlocking(1000);
-    LetCallerReadWhatWasSent();
+  if (connected()) {
+    FlushHeldOutput(1000);
+    LetCallerReadWhatWasSent(Descriptor());
   }
-  stream_.Close();
+  if (master_ >= 0) close(master_);
   RemoveLink();
   if (linkLock_ >= 0) close(linkLock_);
 }
@@ -104,11 +113,12 @@ bool PtyLine::Open(std::string& error) {
     close(slave);
   }
   MakeNonBlocking(master);
-  stream_.Attach(master, false);
+  master_ = master;
   unlink(link_.c_str());
   if (symlink(slavePath_.c_str(), link_.c_str()) != 0) {
     error = "cannot link " + link_ + ": " + std::strerror(errno);
-    stream_.Close();
+    close(master_);
+    master_ = -1;
     return false;
   }
   return true;
@@ -122,62 +132,26 @@ void PtyLine::RemoveLink() {
   if (slavePath_ == target) unlink(link_.c_str());
 }
 
-bool PtyLine::CallerHoldsSlave() const {
-  if (!stream_.IsOpen()) return false;
-  pollfd one{stream_.fd(), 0, 0};
-  if (poll(&one, 1, 0) < 0) return false;
-  return (one.revents & POLLHUP) == 0;
+int PtyLine::Answer(int waitMilliseconds) {
+  (void)waitMilliseconds;
+  if (!CallerHoldsSlave(master_)) return -1;
+  int master = master_;
+  master_ = -1;
+  return master;
 }
 
-void PtyLine::NoticeCaller() {
-  if (AwaitingCaller() && CallerHoldsSlave()) {
-    connected_ = true;
-    answer_.Close();
-  }
-}
-
-void PtyLine::Service() {
-  NoticeCaller();
-  if (!connected_) return;
-  stream_.Flush();
-  // The caller's last bytes can still be read after it closed; carrier drops
-  // once they are gone.
-  stream_.CheckPeer();
-  if (stream_.PeerGone() && !stream_.HasBufferedInput()) {
-    connected_ = false;
-    stream_.Close();
-    RemoveLink();
-  }
-}
-
-std::optional<ReceivedByte> PtyLine::Receive() {
-  if (!connected_) return std::nullopt;
-  std::optional<uint8_t> value = stream_.Read();
-  if (!value) return std::nullopt;
-  return ReceivedByte{*value, 0};
-}
-
-bool PtyLine::Transmit(uint8_t value) {
-  return connected_ ? stream_.Write(value) : true;
-}
-
-ModemInputs PtyLine::Inputs() const {
-  ModemInputs inputs;
-  inputs.cts = true;
-  inputs.dsr = true;
-  inputs.dcd = connected_;
-  return inputs;
-}
-
-void PtyLine::SetOutputs(bool dtr, bool rts) {
-  (void)rts;
-  if (answer_.SetDtr(dtr)) HangUp();
+void PtyLine::PrepareToAnswer() {
   // After a hang-up a new pseudo-terminal waits for the next caller.
-  if (AwaitingCaller() && !stream_.IsOpen()) {
-    std::string ignored;
-    if (!Open(ignored)) answer_.Close();
-  }
-  NoticeCaller();
+  if (master_ >= 0) return;
+  std::string ignored;
+  if (!Open(ignored)) StopAnswering();
+}
+
+// Closing the master is the caller's hang-up (EIO and SIGHUP on its side).
+void PtyLine::CallEnded() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  RemoveLink();
 }
 
 // What the door wrote waits in the caller's input queue until its program
@@ -186,8 +160,8 @@ void PtyLine::SetOutputs(bool dtr, bool rts) {
 // the end of a call gives a slow caller (a loaded machine) a moment to take
 // them. The slave is opened for the question only; the caller must still be
 // holding it.
-void PtyLine::LetCallerReadWhatWasSent() {
-  if (!CallerHoldsSlave()) return;
+void PtyLine::LetCallerReadWhatWasSent(int master) {
+  if (!CallerHoldsSlave(master)) return;
   int slave = open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   if (slave < 0) return;
   auto deadline =
@@ -200,25 +174,6 @@ void PtyLine::LetCallerReadWhatWasSent() {
   } while (ioctl(slave, FIONREAD, &unread) == 0 && unread > 0 &&
            std::chrono::steady_clock::now() < deadline);
   close(slave);
-}
-
-void PtyLine::HangUp() {
-  // Closing the master is the caller's hang-up (EIO and SIGHUP on its side).
-  if (stream_.IsOpen()) {
-    if (connected_) {
-      stream_.FlushBlocking(1000);
-      LetCallerReadWhatWasSent();
-    }
-    stream_.Close();
-    RemoveLink();
-  }
-  connected_ = false;
-}
-
-void PtyLine::AddPollDescriptors(std::vector<pollfd>& fds, bool wantInput) {
-  // Without a caller the master reports a hang-up on every poll; it is looked
-  // at once a pass instead.
-  if (connected_) stream_.AddPollDescriptor(fds, wantInput);
 }
 
 }  // namespace pc::host

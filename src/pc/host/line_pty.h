@@ -2,16 +2,14 @@
 
 #include <string>
 
-#include "pc/host/line_answer.h"
-#include "pc/host/line_binding.h"
-#include "pc/host/line_stream.h"
+#include "pc/host/line_connection.h"
 
 namespace pc::host {
 
 // "pty LINK": a new pseudo-terminal whose other end is reachable at LINK (a
 // symbolic link to the slave device). Carrier is "a caller holds LINK open";
 // hanging up closes the pseudo-terminal, and raising DTR again makes a new one.
-class PtyLine final : public LineBinding {
+class PtyLine final : public ConnectionLine {
  public:
   PtyLine(std::string link, int callerWaitMilliseconds);
   ~PtyLine() override;
@@ -21,34 +19,27 @@ class PtyLine final : public LineBinding {
   // door holds LINK.
   bool Open(std::string& error);
 
-  void Service() override;
-  std::optional<ReceivedByte> Receive() override;
-  bool Transmit(uint8_t value) override;
-  bool OutputPending() const override { return stream_.HasHeldOutput(); }
-  ModemInputs Inputs() const override;
-  void SetOutputs(bool dtr, bool rts) override;
-  void AddPollDescriptors(std::vector<pollfd>& fds, bool wantInput) override;
-  int Descriptor() const override { return connected_ ? stream_.fd() : -1; }
-  bool AwaitingCaller() override { return !connected_ && answer_.Open(); }
   // Removes the link, when it is still this line's.
   void EmergencyRestore() override { RemoveLink(); }
-  void FlushHeldOutput(int milliseconds) override { stream_.FlushBlocking(milliseconds); }
 
   const std::string& slavePath() const { return slavePath_; }
 
+ protected:
+  // The master, once a caller holds the slave.
+  int Answer(int waitMilliseconds) override;
+  bool CallIsSocket() const override { return false; }
+  void PrepareToAnswer() override;
+  void BeforeHangUp() override { LetCallerReadWhatWasSent(Descriptor()); }
+  void CallEnded() override;
+
  private:
-  bool CallerHoldsSlave() const;
-  void NoticeCaller();
-  void HangUp();
-  void LetCallerReadWhatWasSent();
+  void LetCallerReadWhatWasSent(int master);
   void RemoveLink();
 
   std::string link_;
   int linkLock_ = -1;  // held while this process owns LINK
+  int master_ = -1;    // while no caller holds the slave
   std::string slavePath_;
-  LineStream stream_;
-  AnswerWindow answer_;
-  bool connected_ = false;
 };
 
 // Why a door may not take LINK: another running door holds it. Empty when
