@@ -183,6 +183,7 @@ class Machine {
   void RunInterruptHandler(uint8_t vector);
   void AwaitCallers();
   bool awaitingCallers_ = false;
+  std::vector<int> awaitedPorts_;  // COM numbers whose caller has been waited for
   static void RestoreLineAfterCrash(void* line);
   BiosConfig biosConfig_{config_.ps2};
   Pic pic_;

@@ -1,5 +1,6 @@
 // The machine's serial hardware: the 8259 pair, one UART per COM port of the
 // machine file, and the host binding behind each.
+#include <algorithm>
 #include <cstdio>
 
 #include "pc/host/line_binding.h"
@@ -85,6 +86,13 @@ void Machine::AwaitCallers() {
   for (const SerialPortSetup& setup : config_.serial) {
     Uart* port = uart(setup.number);
     if (port == nullptr || !port->line().AwaitingCaller()) continue;
+    // Once a run: a later raise of DTR (the port given back at the end, or
+    // after a failed wait) must not hold the run up again.
+    if (std::find(awaitedPorts_.begin(), awaitedPorts_.end(), setup.number) !=
+        awaitedPorts_.end()) {
+      continue;
+    }
+    awaitedPorts_.push_back(setup.number);
     std::fprintf(stderr, "tandrel: COM%d (%s): waiting up to %u s for a caller\n", setup.number,
                  setup.binding.c_str(), config_.answerWaitSeconds);
     while (port->line().AwaitingCaller()) Idle();

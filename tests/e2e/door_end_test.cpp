@@ -129,6 +129,26 @@ TEST(DoorEndEndToEnd, ACallerWhoNeverComesIsAwaitedOnceForTheAnswerWait) {
   EXPECT_NE(log.find("\xF0  Lost Carrier!  Aborting!!!\r\n"), std::string::npos) << log;
 }
 
+// The wait for the caller is a wait like any other: a signal ends it, and
+// nothing waits again while the run closes.
+TEST(DoorEndEndToEnd, ASignalWhileTheCallerIsAwaitedClosesTheRunAtOnce) {
+  sim::TempDirectory work;
+  int port = e2e::FreeLoopbackPort();
+  ASSERT_GT(port, 0);
+  RemoteDoor door(work.path(), "tcp-listen 127.0.0.1:" + std::to_string(port));
+  auto deadline = e2e::DeadlineIn(20);
+  while (door.Output().find("waiting up to 30 s") == std::string::npos &&
+         e2e::Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(door.process->pid(), SIGTERM);
+  auto sent = e2e::Clock::now();
+
+  EXPECT_EQ(door.process->WaitExit(20), 1) << door.Output();
+  EXPECT_LT(e2e::Clock::now() - sent, std::chrono::seconds(2));
+  EXPECT_NE(door.Log().find("\xF0  User Abort.  Aborting!!!\r\n"), std::string::npos);
+}
+
 // A tty binding naming a plain file must not have the caller's screen written
 // over the file.
 TEST(DoorEndEndToEnd, ATtyBindingThatIsNoTerminalIsRefusedAtStart) {
