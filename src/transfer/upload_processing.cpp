@@ -104,7 +104,7 @@ void UploadProcessing::RecordPlaced(const run::UploadEntry& upload, std::string_
     return;
   }
   bbs::AppendListingEntry(machine_.files(), directory, ListingOf(upload),
-                          format::DayNumberOf(machine_.clock().Date()));
+                          format::TodayNumber(machine_.clock()));
 }
 
 void UploadProcessing::AdoptUpload(std::string_view name, int32_t size) {
