@@ -16,6 +16,7 @@ namespace mkbbs {
 namespace {
 
 using sim::ReadHostFile;
+using sim::WriteHostFile;
 
 // Every file of a tree, by relative path, with its bytes.
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
@@ -144,7 +145,7 @@ TEST(Summary, PrintsACommandLineAShellPassesOnUnchanged) {
   sim::TempDirectory out;
   std::filesystem::path stub = out.path() / "my build" / "tandrel";
   std::filesystem::create_directories(stub.parent_path());
-  std::ofstream(stub) << "#!/bin/sh\nprintf '[%s]\\n' \"$TANDREL_MACHINE\" \"$@\"\n";
+  WriteHostFile(stub, "#!/bin/sh\nprintf '[%s]\\n' \"$TANDREL_MACHINE\" \"$@\"\n");
   std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
   BbsOptions options;
   BbsTree tree = GenerateBbsDirectory(out.path() / "Joe's BBS", options);
@@ -154,7 +155,7 @@ TEST(Summary, PrintsACommandLineAShellPassesOnUnchanged) {
   ASSERT_NE(start, std::string::npos) << summary;
   std::string line = summary.substr(start, summary.find('\n', start) - start);
   std::string script = (out.path() / "paste.sh").string();
-  std::ofstream(script) << line << "\n";
+  WriteHostFile(script, line + "\n");
   std::string command = "/bin/sh " + script;
   std::FILE* shell = popen(command.c_str(), "r");
   ASSERT_NE(shell, nullptr);
@@ -173,8 +174,7 @@ TEST(Summary, NamesTheDoorBesideMkbbs) {
   const std::filesystem::path& root = out.path();
   for (const char* file : {"build/tandrel", "build/tools/mkbbs/mkbbs", "usr/bin/tandrel",
                            "usr/bin/mkbbs", "alone/mkbbs"}) {
-    std::filesystem::create_directories((root / file).parent_path());
-    std::ofstream(root / file) << "";
+    WriteHostFile(root / file, "");
   }
   EXPECT_EQ(DoorProgramBeside(root / "build/tools/mkbbs/mkbbs"), (root / "build/tandrel").string());
   EXPECT_EQ(DoorProgramBeside(root / "usr/bin/mkbbs"), (root / "usr/bin/tandrel").string());
