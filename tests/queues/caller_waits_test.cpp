@@ -25,7 +25,7 @@ TEST(CallerWaits, EachPressAnyKeyWaitsItsTicks) {
   } cases[] = {
       {"3 s", {}, ListDownloadQueue, 55, 2},
       {"10 s", [](QueueFloor& floor) { floor.state.dailyFileLimit = 0; }, SelectFilesForDownload,
-       182},
+       182, 2},
       {"15 s",
        [](QueueFloor& floor) {
          floor.state.TimeLeftTimer.StartSeconds(floor.machine.clock().Ticks(), 100);
