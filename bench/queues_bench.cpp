@@ -275,7 +275,7 @@ double DoorShows(const std::filesystem::path& root, const std::string& listing, 
   area.directory = format::HeapString::Store(*state.heap, "C:\\AREA\\");
   area.accessible = true;
   state.fileAreas->areaCount = 1;
-  state.callerRecord.firstName = "JOHN";
+  state.CallerRecord.firstName = "JOHN";
 
   int callerFd = -1;
   std::thread dial([&] { callerFd = OpenWhenThere(link); });
