@@ -351,6 +351,95 @@ TEST_P(Transfer, ACallerWhoHangsUpMidTransfer) {
   EXPECT_EQ(after.totalDownloads, dropFileBefore_.totalDownloads);
 }
 
+// The project's caller client as the far end, in a terminal: the caller
+// types at its keyboard, and the client answers the transfer as a ZMODEM
+// terminal does.
+TEST(CallerToolTransfer, QueuesTransfersAndFilesAWholeVisit) {
+  if (!HaveProgram("tmux") || !HaveProgram("sz") || !HaveProgram("rz")) {
+    GTEST_SKIP() << "tmux and lrzsz are needed";
+  }
+  const std::filesystem::path callerTool = kToolsDirectory / "caller" / "caller";
+  ASSERT_TRUE(std::filesystem::exists(callerTool));
+  sim::TempDirectory work;
+  int port = FreeLoopbackPort();
+  mkbbs::BbsOptions options;
+  options.caller.connectSpeed = 38400;
+  options.caller.ansiGraphics = false;
+  options.serialBinding = "tcp-listen 127.0.0.1:" + std::to_string(port);
+  mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(work.path() / "bbs", options);
+  std::filesystem::create_symlink(kToolsDirectory / "hslink" / "hslink",
+                                  tree.HostPath("C:\\BIN\\HSLINK.EXE"));
+  std::string download;
+  std::filesystem::path downloadSource;
+  for (const mkbbs::GeneratedArea& area : tree.areas) {
+    for (const mkbbs::GeneratedFile& file : area.files) {
+      if (download.empty() && !area.fields.exactLevel && area.fields.accessLevel <= 50 &&
+          file.size > 0) {
+        download = file.name;
+        downloadSource = tree.HostPath(area.directory + file.name);
+      }
+    }
+  }
+  ASSERT_FALSE(download.empty());
+  std::filesystem::path received = work.path() / "received";
+  std::filesystem::create_directories(received);
+  std::filesystem::path announced = work.path() / "ANNOUNCE.TXT";
+  std::filesystem::path surprise = work.path() / "SURPRISE.TXT";
+  std::ofstream(announced, std::ios::binary) << std::string(5000, 'a');
+  std::ofstream(surprise, std::ios::binary) << std::string(7000, 's');
+  ChildProcess door({TANDREL_BINARY, tree.DoorArguments()},
+                    {"TANDREL_MACHINE=" + tree.machineFile.string()}, work.path() / "door.txt");
+  TmuxPane pane(ShellQuoted(callerTool.string()) + " 127.0.0.1:" + std::to_string(port) +
+                " --wait 20 --download-dir " + ShellQuoted(received.string()) + " --upload " +
+                ShellQuoted(announced.string()) + " --upload " + ShellQuoted(surprise.string()) +
+                "; echo CALLER=$?; sleep 60");
+  auto step = [&](const std::string& shown, const std::string& keys) {
+    ASSERT_TRUE(pane.WaitFor(shown)) << shown << "\n" << pane.Capture();
+    pane.Keys(keys);
+  };
+  // Back on a menu once the dialogue's last prompt has left the screen.
+  auto backOnMenu = [&](const std::string& gone, const std::string& menu) {
+    auto deadline = DeadlineIn(TmuxPane::kPatienceSeconds);
+    std::string screen;
+    do {
+      screen = pane.Capture();
+      if (screen.find(gone) == std::string::npos && screen.find(menu) != std::string::npos) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Clock::now() < deadline);
+    ADD_FAILURE() << menu << "\n" << screen;
+  };
+
+  step("Enter Command [ D U S V Q ] >>", "d");
+  step("Enter Command [ A E F L S U Q ] >>", "a");
+  step("(1) File to download?", download + " Enter");
+  step("(2) File to download?", "Enter");
+  backOnMenu("File to download?", "Enter Command [ A E F L S U Q ] >>");
+  pane.Keys("u");
+  step("Enter Command [ A D E L S Q ] >>", "a");
+  step("(1) File to upload?", "ANNOUNCE.TXT Enter");
+  step("File description?", "'announced upload' Enter");
+  step("(2) File to upload?", "Enter");
+  backOnMenu("File to upload?", "Enter Command [ A D E L S Q ] >>");
+  pane.Keys("s");
+  step("to start transfer?", "Enter");
+  step("File description?", "'a surprise' Enter");
+  step("Press any key to continue....", "Space");
+  step("Enter Command [ D U S V Q ] >>", "q");
+  ASSERT_TRUE(pane.WaitFor("CALLER=0")) << pane.Capture();
+  EXPECT_EQ(door.WaitExit(30), 0);
+
+  EXPECT_EQ(ReadHostFile(received / download), ReadHostFile(downloadSource));
+  std::string uploads = tree.uploadDirectory;
+  EXPECT_EQ(ReadHostFile(tree.HostPath(uploads + "ANNOUNCE.TXT")), std::string(5000, 'a'));
+  EXPECT_EQ(ReadHostFile(tree.HostPath(uploads + "SURPRISE.TXT")), std::string(7000, 's'));
+  std::string listing = ReadHostFile(tree.HostPath(uploads + "SFFILES.BBS"));
+  EXPECT_NE(listing.find("ANNOUNCE.TXT    5,000  "), std::string::npos) << listing;
+  EXPECT_NE(listing.find("SURPRISE.TXT    7,000  "), std::string::npos) << listing;
+  std::string log = ReadHostFile(tree.HostPath(tree.bbsDirectory + "CALLERS.TMP"));
+  EXPECT_NE(log.find("\xA9\xAF Downloaded " + download + "\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" with return code = 0\r\n"), std::string::npos) << log;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, Transfer,
     testing::Values(TransferCase{"SwappedOnPty", Link::kPty, {}},
