@@ -88,9 +88,13 @@ struct Pty {
     slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY);
     MakeRaw(slave);
   }
-  ~Pty() {
+  ~Pty() { LetGo(); }
+  // The two programs own the line alone: when one ends the other sees the
+  // hang-up, as lrzsz expects of a line it was started on.
+  void LetGo() {
     if (master >= 0) close(master);
     if (slave >= 0) close(slave);
+    master = slave = -1;
   }
 };
 
@@ -138,8 +142,7 @@ struct Setup {
   std::string up;    // the caller's file
 };
 
-// The lrzsz pair on a pty, one direction after the other. The parent lets
-// go of the slave, as a terminal program owns its line alone.
+// The lrzsz pair on a pty, one direction after the other.
 double Direct(const Setup& setup) {
   fs::path dl = setup.root / "direct/dl";
   fs::path ul = setup.root / "direct/ul";
@@ -152,20 +155,22 @@ double Direct(const Setup& setup) {
     pid_t sender = Start(
         {{"sz", "-q", (setup.root / "DOWN.BIN").string()}, "", pty.master, pty.master, -1, {}});
     pid_t receiver = Start({{"rz", "-q"}, dl.string(), pty.slave, pty.slave, -1, {}});
-    close(pty.slave);
-    pty.slave = -1;
+    pty.LetGo();
     Check(Wait(sender) == 0 && Wait(receiver) == 0, "direct download failed");
   }
+  double downSeconds = SecondsSince(start);
   {
     Pty pty;
     pid_t receiver = Start({{"rz", "-q"}, ul.string(), pty.master, pty.master, -1, {}});
     pid_t sender = Start(
         {{"sz", "-q", (setup.root / "caller/UP.BIN").string()}, "", pty.slave, pty.slave, -1, {}});
-    close(pty.slave);
-    pty.slave = -1;
+    pty.LetGo();
     Check(Wait(sender) == 0 && Wait(receiver) == 0, "direct upload failed");
   }
   double seconds = SecondsSince(start);
+  if (std::getenv("TRANSFER_BENCH_VERBOSE") != nullptr) {
+    std::fprintf(stderr, "direct: down %.3f s, up %.3f s\n", downSeconds, seconds - downSeconds);
+  }
   Check(ReadFile(dl / "DOWN.BIN") == setup.down && ReadFile(ul / "UP.BIN") == setup.up,
         "direct: files differ");
   return seconds;
@@ -277,23 +282,27 @@ double Door(const Setup& setup) {
   auto step = [&](const std::string& text, const std::string& then) {
     if (!WaitFor(screen[0], shown, text, 30)) {
       kill(door, SIGTERM);
-      throw std::runtime_error("door: no \"" + text + "\" on the caller's screen");
+      std::string tail = shown.substr(shown.size() > 1500 ? shown.size() - 1500 : 0);
+      throw std::runtime_error("door: no \"" + text + "\" on the caller's screen; it shows:\n" +
+                               tail);
     }
-    shown.clear();
+    // What came after the text is still to be looked at.
+    shown.erase(0, shown.find(text) + text.size());
     Keys(keys[1], then);
   };
-  step("Main Menu", "D");
-  step("Download Menu", "A");
+  step("Enter Command", "D");
+  step("Quit to Main Menu", "A");
   step("File to download?", "DOWN.BIN\r");
   step("File to download?", "\r");
-  step("Download Menu", "S");
+  step("Download File Menu", "");
+  step(" ] >> ", "S");
   step("to start transfer?", "");
   auto start = Clock::now();
   Keys(keys[1], "\r");
   Check(WaitFor(progress[0], said, "upload ended", 120), "door: the upload did not end");
   double seconds = SecondsSince(start);
   // The door asks for the unannounced upload's description; then hang up.
-  step("description?", "Benchmark upload\r");
+  step("File description?", "Benchmark upload\r");
   Keys(keys[1], "\x1d");
   close(keys[1]);
   int callerEnd = Wait(caller);
