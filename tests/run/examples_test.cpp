@@ -1,32 +1,37 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string>
 
+#include "host_files.h"
 #include "pc/machine_file.h"
 #include "run/door_config.h"
+#include "sim_machine.h"
 
 namespace run {
 namespace {
 
 std::string ReadExample(const std::string& name) {
-  std::ifstream file(std::string(TANDREL_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  return sim::ReadHostFile(std::filesystem::path(TANDREL_SOURCE_DIR) / "examples" / name);
 }
 
 // The examples are what a SysOp copies first: they must be read as their
 // notes say, not stop the door or leave a warning behind.
 TEST(Examples, TheMachineFileIsAcceptedAsItsNotesSay) {
   std::string text = ReadExample("node1.machine");
-  ASSERT_FALSE(text.empty());
+  const std::string modemLine = "COM1 = tty /dev/ttyS0";
+  size_t modem = text.find(modemLine);
+  ASSERT_NE(modem, std::string::npos);
+  // The machine file refuses a tty binding to anything but a terminal, and
+  // this host need not have a serial port: the line gets one it surely has.
+  sim::TempDirectory link;
+  text.replace(modem, modemLine.size(), "COM1 = pty " + (link.path() / "node1").string());
   pc::MachineConfig config = pc::ParseMachineFile(text, "node1.machine");
   EXPECT_EQ(config.drives.at('C'), "/srv/bbs");
   ASSERT_EQ(config.serial.size(), 1u);
-  EXPECT_EQ(config.serial[0].binding, "tty /dev/ttyS0");
+  EXPECT_EQ(config.serial[0].uart, pc::UartType::k16550A);
   EXPECT_EQ(config.programPath, "C:\\DOORS\\TANDREL\\TANDREL.EXE");
+  EXPECT_EQ(config.environment.at(0).second, "C:\\BIN;C:\\DOORS\\TANDREL");
   EXPECT_EQ(config.emsKilobytes, 1024u);
   EXPECT_EQ(config.consoleMode, pc::ConsoleMode::kTerminal);
 }
