@@ -12,9 +12,10 @@ constexpr size_t kSizeColumn = 12;      // columns 13-21
 constexpr size_t kDateColumn = 21;      // columns 22-31
 constexpr size_t kTextColumn = 33;      // column 34 on
 
-// As the runtime's Insert does: past the end, the piece goes at the end.
-void InsertAt(std::string& line, size_t index, const std::string& piece) {
-  line.insert(std::min(index, line.size()), piece);
+// A place past the end of a short line is its end. Places are counted in the
+// stored line, so a colour put at the end never lands inside another one.
+void InsertAt(std::string& line, size_t index, size_t storedLength, const std::string& piece) {
+  line.insert(std::min(index, storedLength), piece);
 }
 
 }  // namespace
@@ -26,9 +27,9 @@ bool HasListingColumns(std::string_view line) {
 std::string ColourListingColumns(std::string_view stored) {
   std::string line(stored);
   // Right to left, so that each place is still counted in the stored line.
-  InsertAt(line, kTextColumn, term::LightCyan());
-  InsertAt(line, kDateColumn, term::LightGreen());
-  InsertAt(line, kSizeColumn, term::Yellow());
+  InsertAt(line, kTextColumn, stored.size(), term::LightCyan());
+  InsertAt(line, kDateColumn, stored.size(), term::LightGreen());
+  InsertAt(line, kSizeColumn, stored.size(), term::Yellow());
   return term::BrightWhite() + line;
 }
 

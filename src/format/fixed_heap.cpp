@@ -56,4 +56,10 @@ size_t FixedHeap::MaxAvail() const {
   return largest;
 }
 
+size_t FixedHeap::Top() const {
+  if (freeBlocks_.empty()) return bytes_.size();
+  auto last = std::prev(freeBlocks_.end());
+  return last->first + last->second == bytes_.size() ? last->first : bytes_.size();
+}
+
 }  // namespace format

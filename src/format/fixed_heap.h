@@ -23,6 +23,7 @@ class FixedHeap final : public Heap {
   void Free(uint32_t offset, size_t size) override;
   std::span<uint8_t> At(uint32_t offset, size_t size) override;
   size_t MaxAvail() const override;
+  size_t Top() const override;
 
  private:
   std::vector<uint8_t> ownBytes_;

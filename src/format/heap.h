@@ -18,6 +18,8 @@ class Heap {
   virtual std::span<uint8_t> At(uint32_t offset, size_t size) = 0;
   // The largest block Allocate can hand out now.
   virtual size_t MaxAvail() const = 0;
+  // The heap top: the offset past the highest block in use; all above it is free.
+  virtual size_t Top() const = 0;
 };
 
 }  // namespace format

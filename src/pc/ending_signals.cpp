@@ -12,11 +12,22 @@ constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 // Everything the handler reads is set before the handlers are installed.
 Machine* volatile gMachine = nullptr;
 volatile sig_atomic_t gInstalled[std::size(kEndingSignals)] = {};
+volatile sig_atomic_t gGraceful = 0;
+volatile sig_atomic_t gPendingSignal = 0;
 
-// The handler was installed over the default action and reset to it on
-// entry, so the signal raised again takes its default course on return.
+bool LeavesTheRunToClose(int signal) {
+  return gGraceful != 0 && gPendingSignal == 0 && signal != SIGQUIT;
+}
+
+// The signal is blocked while its handler runs: raised again after the
+// default action is back, it takes its default course on return.
 void OnEndingSignal(int signal) {
+  if (LeavesTheRunToClose(signal)) {
+    gPendingSignal = signal;
+    return;
+  }
   if (Machine* machine = gMachine) machine->RunEmergencyCleanups();
+  ::signal(signal, SIG_DFL);
   raise(signal);
 }
 
@@ -32,7 +43,7 @@ EndingSignalGuard::EndingSignalGuard(Machine& machine) {
   active_ = true;
   struct sigaction action {};
   action.sa_handler = OnEndingSignal;
-  action.sa_flags = SA_RESETHAND;
+  action.sa_flags = 0;
   // A second ending signal waits: the cleanups run once, undisturbed.
   sigemptyset(&action.sa_mask);
   for (int ending : kEndingSignals) sigaddset(&action.sa_mask, ending);
@@ -56,6 +67,16 @@ EndingSignalGuard::~EndingSignalGuard() {
     }
   }
   gMachine = nullptr;
+  gGraceful = 0;
+  gPendingSignal = 0;
+}
+
+void EndingSignalGuard::SetGraceful(bool graceful) {
+  gGraceful = graceful ? 1 : 0;
+}
+
+int EndingSignalGuard::PendingSignal() {
+  return gPendingSignal;
 }
 
 }  // namespace pc

@@ -1,12 +1,16 @@
 #include "pc/machine.h"
 
 #include <poll.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <utility>
 
+#include "pc/console_device.h"
+#include "pc/ems/ems_device.h"
+#include "pc/ems/expanded_memory.h"
 #include "pc/ending_signals.h"
 #include "pc/host/end_notices.h"
 #include "pc/host/console.h"
@@ -81,6 +85,7 @@ Machine::Machine(MachineSetup setup)
   // Before the console and the lines change host state, so that a kill at
   // any moment finds every cleanup they register.
   if (!clock_->IsVirtual()) endingSignals_ = std::make_unique<EndingSignalGuard>(*this);
+  StartDosServices();
   StartConsole();
   BuildSerialLine();
 }
@@ -145,7 +150,23 @@ void Machine::WaitOnHost() {
   poll(fds.data(), fds.size(), timeout);
 }
 
+void Machine::SetEndingHandler(std::function<void(bool)> handler) {
+  endingHandler_ = std::move(handler);
+  if (endingSignals_ && endingSignals_->active()) {
+    EndingSignalGuard::SetGraceful(static_cast<bool>(endingHandler_));
+  }
+}
+
+void Machine::HandOverEndingSignal() {
+  if (endingHandedOver_ || !endingHandler_ || !endingSignals_) return;
+  int signal = EndingSignalGuard::PendingSignal();
+  if (signal == 0) return;
+  endingHandedOver_ = true;
+  endingHandler_(signal == SIGHUP);
+}
+
 void Machine::Idle() {
+  HandOverEndingSignal();
   bool takenIn = ServiceParticipants();
   if (VirtualClock* virtualTime = virtualClock()) {
     for (size_t i = 0; i < simulationSteps_.size(); ++i) simulationSteps_[i]();
@@ -225,6 +246,24 @@ bool Machine::LocalKeysEnded() const {
 
 void Machine::FlushConsole() {
   if (console_) console_->Flush();
+}
+
+void Machine::RepaintConsole() {
+  if (console_) console_->Repaint();
+}
+
+// --- DOS services and expanded memory ---
+
+void Machine::StartDosServices() {
+  process_ = std::make_unique<DosProcess>(*this);
+  consoleDevice_ = std::make_unique<ConsoleDevice>(
+      [this](std::string_view bytes) { process_->WriteConsole(bytes); });
+  files_->AttachStandardHandle(1, *consoleDevice_);
+  files_->AttachStandardHandle(2, *consoleDevice_);
+  if (config_.emsKilobytes == 0) return;
+  ems_ = std::make_unique<ems::ExpandedMemory>(config_.emsKilobytes);
+  emsDevice_ = std::make_unique<ems::EmsDevice>();
+  files_->AddDevice(*emsDevice_);
 }
 
 }  // namespace pc

@@ -12,8 +12,10 @@
 #include "pc/bios_config.h"
 #include "pc/clock.h"
 #include "pc/cpu.h"
+#include "pc/dos/drive_data.h"
 #include "pc/dos/file_system.h"
 #include "pc/dos/memory_arena.h"
+#include "pc/dos_process.h"
 #include "pc/exit_procedures.h"
 #include "pc/io_bus.h"
 #include "pc/machine_file.h"
@@ -30,6 +32,11 @@ namespace host {
 class Console;
 class LineBinding;
 }  // namespace host
+class ConsoleDevice;
+namespace ems {
+class ExpandedMemory;
+class EmsDevice;
+}  // namespace ems
 
 // A runtime error as the runtime library records it before the exit procedures run.
 struct RuntimeError {
@@ -62,6 +69,12 @@ class Machine {
   Cpu& cpu() { return cpu_; }
   IoBus& io() { return io_; }
 
+  // --- DOS services beyond files, and expanded memory ---
+  dos::DriveData& driveData() { return driveData_; }  // 1Ch, 32h, 36h
+  DosProcess& process() { return *process_; }         // EXEC, 4Dh, the disk transfer address
+  // The LIM driver (INT 67h), or null when the machine file gives it no memory.
+  ems::ExpandedMemory* ems() { return ems_.get(); }
+
   // --- screen, keyboard and console (bios/, host/ console) ---
   bios::TextScreen& screen() { return screen_; }
   bios::Keyboard& keyboard() { return keyboard_; }
@@ -69,6 +82,8 @@ class Machine {
   bios::KeyStroke WaitForKey();
   // Draws the screen in the host terminal now (nothing when headless).
   void FlushConsole();
+  // Clears the host terminal and draws the whole screen (after a child ran).
+  void RepaintConsole();
   // The host's keys have ended and the buffer holds none of them: no key
   // will ever come.
   bool LocalKeysEnded() const;
@@ -104,6 +119,12 @@ class Machine {
   void RemoveIdleParticipant(IdleParticipant* participant);
   // Test hooks run on each virtual Idle pass before the clock moves.
   void AddSimulationStep(std::function<void()> step);
+
+  // What a SIGHUP (the line dropped: true) or a SIGTERM or SIGINT (the
+  // system stops the run: false) asks of the run, handed over from an idle
+  // pass; the handler closes the run. Without one, those signals end the
+  // process at once by the emergency path. Empty takes it away.
+  void SetEndingHandler(std::function<void(bool lineDropped)> handler);
 
   // Waits the given milliseconds on the machine's clock, idling all the while.
   void Delay(uint32_t milliseconds);
@@ -144,6 +165,13 @@ class Machine {
       std::make_unique<dos::MemoryArena>(config_.memoryKilobytes);
   Cpu cpu_;
   IoBus io_;
+  // --- DOS services and expanded memory ---
+  void StartDosServices();
+  dos::DriveData driveData_{*files_};
+  std::unique_ptr<DosProcess> process_;
+  std::unique_ptr<ConsoleDevice> consoleDevice_;
+  std::unique_ptr<ems::ExpandedMemory> ems_;
+  std::unique_ptr<ems::EmsDevice> emsDevice_;
   // --- screen, keyboard and console members ---
   void StartConsole();
   bios::TextScreen screen_;
@@ -153,6 +181,8 @@ class Machine {
   void BuildSerialLine();
   Uart& MakeSerialPort(const SerialPortSetup& setup, std::unique_ptr<host::LineBinding> line);
   void RunInterruptHandler(uint8_t vector);
+  void AwaitCallers();
+  bool awaitingCallers_ = false;
   static void RestoreLineAfterCrash(void* line);
   BiosConfig biosConfig_{config_.ps2};
   Pic pic_;
@@ -167,6 +197,9 @@ class Machine {
   std::string programPath_;
   std::vector<IdleParticipant*> participants_;
   std::vector<std::function<void()>> simulationSteps_;
+  void HandOverEndingSignal();
+  std::function<void(bool)> endingHandler_;
+  bool endingHandedOver_ = false;
   ExitProcedures exitProcedures_;
   std::vector<std::string> endNotices_;
   struct CleanupSlot {

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "pc/host/line_binding.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -113,7 +115,7 @@ class Parser {
 
   static bool IsKnownSection(const std::string& name) {
     return name == "drives" || name == "serial" || name == "environment" || name == "dos" ||
-           name == "ems" || name == "console";
+           name == "ems" || name == "console" || name == "exec";
   }
 
   void Assign(const std::string& key, const std::string& value) {
@@ -122,6 +124,7 @@ class Parser {
     if (section_ == "environment") return AssignEnvironment(key, value);
     if (section_ == "dos") return AssignDos(key, value);
     if (section_ == "ems") return AssignEms(key, value);
+    if (section_ == "exec") return AssignExec(key, value);
     AssignConsole(key, value);
   }
 
@@ -169,6 +172,10 @@ class Parser {
 
   void AssignSerial(const std::string& key, const std::string& value) {
     std::string upper = Upper(key);
+    if (Lower(key) == "answer wait") {
+      config_.answerWaitSeconds = Number(key, value, 0, 3600);
+      return;
+    }
     if (upper.size() < 4 || upper.compare(0, 3, "COM") != 0 || upper[3] < '1' || upper[3] > '4') {
       Fail(key, "unknown key (expected COM1..COM4)");
     }
@@ -201,6 +208,8 @@ class Parser {
       if (colon == std::string::npos || colon == 0) Fail(key, "expected HOST:PORT");
       Number(key, argument.substr(colon + 1), 0, 65535);
     }
+    std::string problem = host::BindingProblem(kind, argument);
+    if (!problem.empty()) Fail(key, problem);
     port.binding = kind + " " + argument;
   }
 
@@ -264,6 +273,24 @@ class Parser {
     uint32_t kilobytes = Number(key, value, 0, 32768);
     if (kilobytes % 16 != 0) Fail(key, "EMS comes in 16-kilobyte pages");
     config_.emsKilobytes = kilobytes;
+  }
+
+  void AssignExec(const std::string& key, const std::string& value) {
+    std::string name = Lower(key);
+    if (name == "memory") {
+      config_.execKilobytes = Number(key, value, 0, 640);
+    } else if (name == "host variables") {
+      config_.execHostVariables.clear();
+      std::istringstream names(value);
+      std::string variable;
+      while (names >> variable) {
+        if (variable.find('=') != std::string::npos)
+          Fail(key, "bad variable name '" + variable + "'");
+        config_.execHostVariables.push_back(variable);
+      }
+    } else {
+      Fail(key, "unknown key");
+    }
   }
 
   void AssignConsole(const std::string& key, const std::string& value) {

@@ -25,6 +25,9 @@ struct SerialPortSetup {
 struct MachineConfig {
   std::map<char, std::string> drives;  // letter -> host root
   std::vector<SerialPortSetup> serial;
+  // [serial] answer wait: how long a line waits for its caller once the door
+  // has raised DTR.
+  uint32_t answerWaitSeconds = 30;
   std::vector<std::pair<std::string, std::string>> environment;  // in file order
   uint8_t dosMajor = 6;
   uint8_t dosMinor = 22;
@@ -33,6 +36,10 @@ struct MachineConfig {
   std::set<char> floppyDrives;
   bool ps2 = false;
   uint32_t emsKilobytes = 1024;
+  // [exec]: the conventional memory a program run by EXEC needs, and the host
+  // variables it gets besides the DOS environment (TANDREL_MACHINE always).
+  uint32_t execKilobytes = 450;
+  std::vector<std::string> execHostVariables;
   std::optional<ConsoleMode> consoleMode;  // absent: decided by the host terminal
 };
 

@@ -39,11 +39,14 @@ void Machine::BuildSerialLine() {
   // turned away before the call.
   cpu_.deliverPending = [this] { DeliverInterrupts(); };
   io_.afterOut = [this] {
+    AwaitCallers();
     if (cpu_.InterruptsEnabled() && !cpu_.inHandler) DeliverInterrupts();
   };
+  int waitMilliseconds = static_cast<int>(config_.answerWaitSeconds) * 1000;
   for (const SerialPortSetup& setup : config_.serial) {
     std::string error;
-    std::unique_ptr<host::LineBinding> line = host::MakeLineBinding(setup.binding, error);
+    std::unique_ptr<host::LineBinding> line =
+        host::MakeLineBinding(setup.binding, error, waitMilliseconds);
     if (!line) {
       // The port stays, without a caller: the door finds no carrier.
       std::fprintf(stderr, "tandrel: COM%d (%s): %s\n", setup.number, setup.binding.c_str(),
@@ -68,6 +71,24 @@ Uart& Machine::MakeSerialPort(const SerialPortSetup& setup,
   AddEmergencyCleanup(&Machine::RestoreLineAfterCrash, &uart->line());
   serialPorts_.push_back({setup.number, std::move(uart)});
   return *serialPorts_.back().uart;
+}
+
+// A port write that raised DTR on a line without a caller: the machine idles,
+// its console live, until the caller comes or the time for one has passed.
+void Machine::AwaitCallers() {
+  if (awaitingCallers_ || cpu_.inHandler) return;
+  awaitingCallers_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{awaitingCallers_};
+  for (const SerialPortSetup& setup : config_.serial) {
+    Uart* port = uart(setup.number);
+    if (port == nullptr || !port->line().AwaitingCaller()) continue;
+    std::fprintf(stderr, "tandrel: COM%d (%s): waiting up to %u s for a caller\n", setup.number,
+                 setup.binding.c_str(), config_.answerWaitSeconds);
+    while (port->line().AwaitingCaller()) Idle();
+  }
 }
 
 void Machine::RestoreLineAfterCrash(void* line) {

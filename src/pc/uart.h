@@ -50,6 +50,9 @@ class Uart : public IoDevice, public IdleParticipant {
   // The line as the divisor and LCR program it.
   host::LineSettings Settings() const;
   bool InterruptOutput() const { return irqLevel_; }
+  // No interrupt is enabled: the door's driver has let go of the port, and
+  // another program may have the line.
+  bool Released() const { return ier_ == 0; }
 
  private:
   struct Received {

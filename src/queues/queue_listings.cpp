@@ -62,7 +62,7 @@ void SendSummaryAndWait(QueueFloor& floor, int count, std::string_view direction
 }
 
 // The width the download title's colour form is centred in.
-constexpr size_t kDownloadTitleColourWidth = 109;
+constexpr size_t kDownloadTitleColourWidth = 112;
 
 }  // namespace
 

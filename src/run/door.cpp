@@ -6,6 +6,8 @@ namespace run {
 
 Door::Door(pc::Machine& machine) : machine_(machine), state_(machine, *this) {}
 
-Door::~Door() = default;
+Door::~Door() {
+  machine_.SetEndingHandler(nullptr);
+}
 
 }  // namespace run

@@ -60,6 +60,7 @@ class Door final : public term::DoorControl {
   void DrawCallerStatus();
 
  private:
+  void CloseOnEndingSignals();
   void SetStartValues();
   void ReadBbsRecords();
   void OpenCallerLine();

@@ -48,6 +48,7 @@ void Door::StartDoor() {
       bbs::kDropFileLoaded) {
     AbortDoor(kDropFileUnreadable);
   }
+  CloseOnEndingSignals();
   const bbs::CallerRecord& caller = s.callerRecord;
   terminal().LocalMode = s.commandLine.SwitchPresent("/L") || caller.connectSpeed == 0;
   s.DebugMode = s.commandLine.SwitchPresent("/DEBUG");
@@ -81,6 +82,16 @@ void Door::StartDoor() {
   s.TimeLeftTimer.StartSeconds(Now(), SecondsOf(caller.minutesLeft));
   if (terminal().LocalMode) return;
   OpenCallerLine();
+}
+
+// A BBS drops the line with SIGHUP and stops a door with SIGTERM (a
+// terminal, with SIGINT). Once there is a caller to write back, the run then
+// closes as for a lost carrier or the SysOp's abort.
+void Door::CloseOnEndingSignals() {
+  machine_.SetEndingHandler([this](bool lineDropped) {
+    if (ending_) return;
+    AbortDoor(lineDropped ? kCarrierLost : kSysOpAbort);
+  });
 }
 
 void Door::SetStartValues() {

@@ -4,10 +4,11 @@
 
 #include "format/path_text.h"
 #include "format/text.h"
+#include "queues/queue_entries.h"
+#include "queues/transfer_estimate.h"
 #include "term/palette.h"
 #include "transfer/caller_key.h"
 #include "transfer/clamped_sum.h"
-#include "transfer/queue_upkeep.h"
 
 namespace transfer {
 
@@ -25,14 +26,15 @@ void Settlement::SettleTransfer() {
     ShowStatistics(credit);
     if (!state_.HangUpOnClose) WaitForKey();
   }
-  ClearQueues(state_);
+  queues::ClearQueues(state_.downloadQueue, state_.uploadQueue);
   state_.uploadedFiles = 0;
   state_.uploadedBytes = 0;
   if (state_.TimeLeftTimer.Expired(Now())) host_.CloseDoor(false);
 }
 
 int32_t Settlement::UploadCredit() {
-  double seconds = static_cast<double>(EstimateTransferSeconds(state_, state_.uploadedBytes)) *
+  double seconds = static_cast<double>(queues::EstimateTransferSeconds(state_.uploadedBytes,
+                                                                       state_.charsPerSecond)) *
                    state_.nodeRecord.uploadCreditFactor;
   int32_t credit = TruncatedToInt32(seconds);
   const bbs::EventSchedule& events = state_.eventSchedule;

@@ -5,6 +5,7 @@
 #include "format/day_number.h"
 #include "format/path_text.h"
 #include "format/text.h"
+#include "queues/queue_entries.h"
 #include "screen/local_screen.h"
 #include "term/palette.h"
 #include "transfer/clamped_sum.h"
@@ -119,7 +120,7 @@ void UploadProcessing::AdoptUpload(std::string_view name, int32_t size) {
   }
   state_.uploadedBytes = ClampedSum(state_.uploadedBytes, size);
   run::UploadQueue& queue = state_.uploadQueue;
-  if (queue.count >= kUploadQueueSlots) {
+  if (queue.count >= queues::kMaxQueueEntries) {
     // No slot is left for it: it is filed and logged all the same, and no
     // entry is written past the last slot.
     Place(run::UploadEntry{shown, size, std::string(kNoDescription)});

@@ -12,7 +12,6 @@
 
 namespace transfer {
 
-inline constexpr int16_t kUploadQueueSlots = 100;
 inline constexpr std::string_view kNoDescription = "No description given";
 
 // What becomes of the files the transfer program left in the work

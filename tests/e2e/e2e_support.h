@@ -294,6 +294,11 @@ class TmuxPane {
     return Shell(tmux_ + " capture-pane -e -p -t door 2>/dev/null");
   }
   void Keys(const std::string& keys) { Shell(tmux_ + " send-keys -t door " + keys); }
+  // The terminal changes size as when its window is resized (SIGWINCH).
+  void Resize(int columns, int rows) {
+    Shell(tmux_ + " resize-window -t door -x " + std::to_string(columns) + " -y " +
+          std::to_string(rows));
+  }
 
   bool WaitFor(const std::string& text, double seconds = kPatienceSeconds) {
     auto deadline = DeadlineIn(seconds);

@@ -42,8 +42,7 @@ struct ScriptedCaller::State {
   std::string received;
   pc::bios::TextScreen screen;
   std::unique_ptr<screen::AnsiInterpreter> terminal = MakeTerminal();
-  // Keeps the window's cursor and colour between the bytes it is fed.
-  screen::LocalScreen window{screen};
+  screen::TextWindow window{screen};       // the caller's cursor and colour
   uint64_t screenLookedAt = ~uint64_t{0};  // the screen's revision at the last look
   std::vector<Rule> rules;
   std::vector<ScreenRule> screenRules;

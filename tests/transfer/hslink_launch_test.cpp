@@ -232,6 +232,18 @@ TEST(HsLinkLaunch, DebugLinesAroundTheRun) {
   }
 }
 
+TEST(HsLinkLaunch, TheStopwatchTimesTheRun) {
+  TransferFixture t;
+  t.executor.child = [&t] { t.bbs.sim().clock().AdvanceSeconds(125); };
+  auto timed = t.Watch("     File Transfer Time....:  2 min. 5 sec. approx.");
+  sim::ScriptedConsole console(t.bbs.machine());
+  ScriptTransfer(console, "\r");
+
+  EXPECT_EQ(t.bbs.Run(), 0);
+
+  EXPECT_TRUE(*timed);
+}
+
 // The transfer program gets the line to itself: everything the door sent
 // has reached the caller, and the door's driver no longer takes interrupts;
 // afterwards the door's port works as before.
@@ -251,6 +263,8 @@ TEST(HsLinkLaunch, ThePortIsReleasedForTheRunAndTakenBack) {
     interruptsDuring = io.In(0x3F9);
     masked = (io.In(0x21) & 0x10) != 0;
     caller.ClearReceived();
+    // Longer than the inactivity limit: the caller's silence during the run does not count.
+    t.bbs.sim().clock().AdvanceSeconds(200);
     caller.WhenReceived(kStatistics, " ");
     caller.WhenReceived("Enter Command", "q");
   };
@@ -263,6 +277,20 @@ TEST(HsLinkLaunch, ThePortIsReleasedForTheRunAndTakenBack) {
   EXPECT_TRUE(masked);
   EXPECT_NE(caller.received().find("Tandrel File Transfer Statistics"), std::string::npos);
   EXPECT_NE(caller.received().find("Closing door, returning to"), std::string::npos);
+}
+
+TEST(HsLinkLaunch, ASilentCallerAtThePromptIsLoggedOffForInactivity) {
+  mkbbs::BbsOptions options = PlainCaller();
+  options.caller.connectSpeed = 38400;
+  TransferFixture t(options);
+  sim::ScriptedCaller caller(t.bbs.machine());
+  caller.WhenReceived("Enter Command", "s");
+
+  EXPECT_EQ(t.bbs.Run(), 1);
+
+  EXPECT_TRUE(t.executor.runs.empty());
+  EXPECT_TRUE(t.Logged("\xF0  Keyboard inactivity timout exceeded.  Aborting!!!"));
+  EXPECT_TRUE(t.LoggedStart("JOHN SAMPLE logged off via Tandrel"));
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "fake_executor.h"
 #include "door_fixture.h"
+#include "fake_executor.h"
+#include "queues/queue_entries.h"
 #include "scripted_console.h"
 #include "transfer/transfer_floor.h"
 
@@ -79,9 +80,8 @@ class TransferFixture {
 };
 
 // An upload the caller announced.
-inline void Announce(run::DoorState& state, std::string name, std::string description) {
-  state.uploadQueue.entries.push_back({std::move(name), 0, std::move(description)});
-  ++state.uploadQueue.count;
+inline void Announce(run::DoorState& state, std::string_view name, std::string_view description) {
+  queues::AppendUpload(state.uploadQueue, name, description);
 }
 
 }  // namespace transfer::testing

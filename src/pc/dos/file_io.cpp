@@ -1,5 +1,6 @@
 // Handle calls: create, open, read, write, seek, truncate, close and the stamp.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,19 @@ DosResult<int> OpenRegularFile(const std::string& hostPath, int flags) {
   }
   fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
   return {kOk, descriptor};
+}
+
+// DOS sharing between processes: a deny-all open holds an exclusive flock on
+// its open file, and every other open looks for one first, so a second node
+// can neither open nor recreate a file another node keeps to itself (its swap
+// file). A host file system without flock shares as before.
+uint16_t ApplySharing(int descriptor, uint8_t sharing) {
+  int operation = sharing == kDenyAll ? LOCK_EX : LOCK_SH;
+  if (flock(descriptor, operation | LOCK_NB) != 0) {
+    return errno == EWOULDBLOCK ? uint16_t{kSharingViolation} : uint16_t{kOk};
+  }
+  if (sharing != kDenyAll) flock(descriptor, LOCK_UN);
+  return kOk;
 }
 
 off_t CurrentOffset(int descriptor) {
@@ -103,20 +117,34 @@ DosResult<Handle> CreateHostFile(FileSystem::Impl& impl, std::string_view path, 
     return {kPathNotFound, 0};
   }
   // O_EXCL makes "only new" hold against another process creating it meanwhile.
-  int flags = O_RDWR | O_CREAT | (onlyNew ? O_EXCL : O_TRUNC);
+  // An existing file is emptied only once no other process keeps it to itself.
+  int flags = O_RDWR | O_CREAT | (onlyNew ? O_EXCL : 0);
   if (onlyNew && access(hostPath.c_str(), F_OK) == 0) return {kFileExists, 0};
   auto opened = OpenRegularFile(hostPath, flags);
   if (!opened.ok()) {
     bool lostRace = onlyNew && access(hostPath.c_str(), F_OK) == 0;
     return {lostRace ? uint16_t{kFileExists} : opened.error, 0};
   }
+  if (uint16_t shared = ApplySharing(opened.value, kCompatibility); shared != kOk) {
+    close(opened.value);
+    return {shared, 0};
+  }
+  if (!onlyNew && ftruncate(opened.value, 0) != 0) {
+    uint16_t error = DosErrorFromErrno(errno);
+    close(opened.value);
+    return {error, 0};
+  }
   StoreAttributes(hostPath, static_cast<uint8_t>((attributes & kCreateAttributes) | kArchive));
-  return impl.handles.Add({opened.value, kReadWriteAccess, kCompatibility, false, hostPath});
+  return impl.handles.Add(
+      {opened.value, nullptr, kReadWriteAccess, kCompatibility, false, hostPath});
 }
 
 }  // namespace
 
 DosResult<Handle> FileSystem::Create(std::string_view path, uint8_t attributes) {
+  if (CharacterDevice* device = impl_->DeviceNamed(path)) {
+    return impl_->OpenDevice(*device, kReadWriteAccess);
+  }
   return CreateHostFile(*impl_, path, attributes, false);
 }
 
@@ -130,6 +158,7 @@ DosResult<Handle> FileSystem::Open(std::string_view path, uint8_t openMode) {
   if (access > kReadWriteAccess || sharing > kDenyNone || (openMode & kReservedModeBit)) {
     return {kInvalidAccessCode, 0};
   }
+  if (CharacterDevice* device = impl_->DeviceNamed(path)) return impl_->OpenDevice(*device, access);
   auto resolved = impl_->Resolve(path);
   if (!resolved.ok()) return {resolved.error, 0};
   const ResolvedPath& target = resolved.value;
@@ -142,13 +171,18 @@ DosResult<Handle> FileSystem::Open(std::string_view path, uint8_t openMode) {
   int flags = access == kReadAccess ? O_RDONLY : access == kWriteAccess ? O_WRONLY : O_RDWR;
   auto opened = OpenRegularFile(hostPath, flags);
   if (!opened.ok()) return {opened.error, 0};
-  return impl_->handles.Add({opened.value, access, sharing, false, hostPath});
+  if (uint16_t shared = ApplySharing(opened.value, sharing); shared != kOk) {
+    close(opened.value);
+    return {shared, 0};
+  }
+  return impl_->handles.Add({opened.value, nullptr, access, sharing, false, hostPath});
 }
 
 DosResult<uint32_t> FileSystem::Read(Handle handle, std::span<uint8_t> buffer) {
   OpenFile* file = impl_->handles.Find(handle);
   if (file == nullptr) return {kInvalidHandle, 0};
   if (!file->CanRead()) return {kAccessDenied, 0};
+  if (file->device) return file->device->Read(buffer);
   if (buffer.empty()) return {kOk, 0};
   if (RegionLockedByOther(file->descriptor, CurrentOffset(file->descriptor), buffer.size(),
                           F_RDLCK)) {
@@ -172,6 +206,7 @@ DosResult<uint32_t> FileSystem::Write(Handle handle, std::span<const uint8_t> da
   OpenFile* file = impl_->handles.Find(handle);
   if (file == nullptr) return {kInvalidHandle, 0};
   if (!file->CanWrite()) return {kAccessDenied, 0};
+  if (file->device) return file->device->Write(data);
   if (data.empty()) {
     // Truncating at an end that another process may have moved since would
     // cut off what it appended; at the end there is nothing to cut.
@@ -192,6 +227,7 @@ DosResult<uint32_t> FileSystem::Write(Handle handle, std::span<const uint8_t> da
 DosResult<uint32_t> FileSystem::Seek(Handle handle, int32_t offset, SeekOrigin origin) {
   OpenFile* file = impl_->handles.Find(handle);
   if (file == nullptr) return {kInvalidHandle, 0};
+  if (file->device) return {kOk, 0};
   off_t base = 0;
   int64_t distance = offset;
   switch (origin) {
@@ -226,6 +262,7 @@ uint16_t FileSystem::Truncate(Handle handle) {
   OpenFile* file = impl_->handles.Find(handle);
   if (file == nullptr) return kInvalidHandle;
   if (!file->CanWrite()) return kAccessDenied;
+  if (file->device) return kOk;
   file->appendNext = false;
   if (ftruncate(file->descriptor, CurrentOffset(file->descriptor)) != 0) {
     return DosErrorFromErrno(errno);
@@ -236,6 +273,7 @@ uint16_t FileSystem::Truncate(Handle handle) {
 uint16_t FileSystem::Commit(Handle handle) {
   OpenFile* file = impl_->handles.Find(handle);
   if (file == nullptr) return kInvalidHandle;
+  if (file->device) return kOk;
   if (fsync(file->descriptor) != 0 && errno != EINVAL) return DosErrorFromErrno(errno);
   return kOk;
 }

@@ -13,6 +13,8 @@
 
 namespace pc::dos {
 
+class CharacterDevice;
+
 using Handle = uint16_t;
 
 // File attribute bits.
@@ -111,6 +113,8 @@ class FileSystem {
   uint16_t Truncate(Handle handle);  // at the current position
   uint16_t Commit(Handle handle);    // flush to the disk
   uint16_t Close(Handle handle);
+  // A second handle to the same open file (45h); closing one commits the file.
+  DosResult<Handle> Duplicate(Handle handle);
   DosResult<FileStamp> GetStamp(Handle handle);
   uint16_t SetStamp(Handle handle, FileStamp stamp);
 
@@ -140,6 +144,17 @@ class FileSystem {
 
   DosResult<uint64_t> FreeSpace(char letter) const;
   DosResult<DriveClass> ClassOfDrive(char letter) const;
+
+  // Character devices, found by name in every directory. The device must
+  // outlive its registration; handles still open on it are closed with it.
+  void AddDevice(CharacterDevice& device);
+  void RemoveDevice(CharacterDevice& device);
+  // Makes a standard handle (0 input, 1 output, 2 error, 3 aux, 4 printer) name a device.
+  void AttachStandardHandle(Handle handle, CharacterDevice& device);
+  // IOCTL 4400h (the device word), 4407h (ready for output), 440Ah (remote).
+  DosResult<uint16_t> DeviceInformation(Handle handle);
+  DosResult<bool> OutputReady(Handle handle);
+  DosResult<bool> IsRemote(Handle handle);
 
   // The host path a DOS path names (for EXEC and the few places that must
   // hand a path to a host program); error when the path cannot be mapped.

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/dos/directory_index.h"
 #include "pc/dos/dos_path.h"
 #include "pc/dos/file_system.h"
 #include "pc/dos/handle_table.h"
@@ -29,6 +30,8 @@ struct ResolvedPath {
   std::string hostDirectory;
   std::string name;  // host name of the last component; empty: the directory itself
   bool exists = false;
+  // The directory's status as the walk found it, for its index.
+  std::optional<DirectoryStatus> status;
 
   std::string HostPath() const { return JoinHostPath(hostDirectory, name); }
 };
@@ -43,6 +46,11 @@ struct FileSystem::Impl {
   std::map<char, Drive> drives;
   char currentDrive = 'C';
   HandleTable handles;
+  std::vector<CharacterDevice*> devices;
+
+  // The device a path names by its last component (any directory, any extension).
+  CharacterDevice* DeviceNamed(std::string_view path) const;
+  DosResult<Handle> OpenDevice(CharacterDevice& device, uint8_t access);
 
   // 0 names the current drive; null when the letter is not mapped.
   const Drive* DriveFor(char letter) const;

@@ -27,14 +27,19 @@ bool PassesAttributeFilter(uint8_t entryAttributes, uint8_t searchAttributes) {
   return (entryAttributes & kFilteredBits & ~searchAttributes) == 0;
 }
 
-std::vector<DirectoryEntry> MatchingEntries(const std::vector<DirectoryEntry>& listing,
+std::vector<DirectoryEntry> MatchingEntries(const DirectoryIndex& index,
                                             const std::string& pattern) {
   if (!HasWildcards(pattern)) {
-    // A plain name finds that file by any name it opens under, long names too.
-    if (const DirectoryEntry* entry = FindInListing(listing, pattern)) return {*entry};
+    // A plain name finds that file by any name it opens under, long names
+    // too, else the one 8.3 name the search would match it with.
+    if (const DirectoryEntry* entry = index.Find(pattern)) return {*entry};
+    if (const DirectoryEntry* entry = index.FindShortName(PlainPatternName(pattern))) {
+      return {*entry};
+    }
+    return {};
   }
   std::vector<DirectoryEntry> matches;
-  for (const DirectoryEntry& entry : listing) {
+  for (const DirectoryEntry& entry : index.entries()) {
     if (MatchesWildcard(pattern, entry.shortName)) matches.push_back(entry);
   }
   return matches;
@@ -67,15 +72,10 @@ uint16_t FileSystem::FindFirst(std::string_view pattern, uint8_t attributes, Fin
   if (resolved.value.name.empty()) return kPathNotFound;
   const std::string& hostDirectory = resolved.value.hostDirectory;
   auto listing = std::make_shared<FindListing>();
-  if (!HasWildcards(resolved.value.name) && IsValidShortName(resolved.value.name) &&
-      HostPathExists(JoinHostPath(hostDirectory, resolved.value.name))) {
-    // An exact 8.3 name always is its own short name: no listing needed.
-    listing->entries.push_back({resolved.value.name, resolved.value.name});
-  } else {
-    auto entries = ListHostDirectory(hostDirectory);
-    if (!entries.ok()) return entries.error;
-    listing->entries = MatchingEntries(entries.value, resolved.value.name);
-  }
+  const ResolvedPath& where = resolved.value;
+  auto index = IndexOfDirectory(hostDirectory, where.status ? &*where.status : nullptr);
+  if (!index) return kPathNotFound;
+  listing->entries = MatchingEntries(*index, where.name);
   data = FindData{};
   data.searchHostDirectory = hostDirectory;
   data.searchPattern = resolved.value.name;

@@ -10,7 +10,7 @@ namespace pc::dos {
 
 HandleTable::~HandleTable() {
   for (auto& file : files_) {
-    if (file) close(file->descriptor);
+    if (file && file->descriptor >= 0) close(file->descriptor);
   }
 }
 
@@ -21,8 +21,14 @@ DosResult<Handle> HandleTable::Add(OpenFile file) {
       return {kOk, handle};
     }
   }
-  close(file.descriptor);
+  if (file.descriptor >= 0) close(file.descriptor);
   return {kTooManyOpenFiles, 0};
+}
+
+void HandleTable::SetStandard(Handle handle, OpenFile file) {
+  if (handle >= kFirstFileHandle) return;
+  if (files_[handle] && files_[handle]->descriptor >= 0) close(files_[handle]->descriptor);
+  files_[handle] = std::move(file);
 }
 
 OpenFile* HandleTable::Find(Handle handle) {
@@ -33,7 +39,7 @@ OpenFile* HandleTable::Find(Handle handle) {
 uint16_t HandleTable::Remove(Handle handle) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return kInvalidHandle;
-  int result = close(file->descriptor);
+  int result = file->descriptor >= 0 ? close(file->descriptor) : 0;
   int hostError = errno;
   files_[handle].reset();
   return result == 0 ? uint16_t{kOk} : DosErrorFromErrno(hostError);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "pc/dos/character_device.h"
 #include "pc/dos/dos_error.h"
 #include "pc/dos/file_system.h"
 
@@ -12,7 +13,8 @@ namespace pc::dos {
 
 // One open DOS file: a host descriptor and what the open allowed.
 struct OpenFile {
-  int descriptor = -1;
+  int descriptor = -1;  // -1 for a device
+  CharacterDevice* device = nullptr;
   uint8_t access = kReadWriteAccess;
   uint8_t sharing = kCompatibility;
   // The last positioning was a seek to the end: the next write appends.
@@ -38,6 +40,8 @@ class HandleTable {
   // Takes the descriptor; error 4 (and the descriptor closed) when the table is full.
   DosResult<Handle> Add(OpenFile file);
   OpenFile* Find(Handle handle);
+  // Makes one of the standard handles (0 to 4) name a device.
+  void SetStandard(Handle handle, OpenFile file);
   // Closes the descriptor; returns the host close's DOS error.
   uint16_t Remove(Handle handle);
   bool IsOpen(const std::string& hostPath) const;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "pc/dos/directory_index.h"
 #include "pc/dos/host_errors.h"
 #include "pc/dos/short_name.h"
 
@@ -63,19 +64,16 @@ std::optional<std::string> FindHostName(const std::string& hostDirectory,
   std::string exact = JoinHostPath(hostDirectory, component);
   struct stat info;
   if (lstat(exact.c_str(), &info) == 0) return std::string(component);
-  auto listing = ListHostDirectory(hostDirectory);
-  if (!listing.ok()) return std::nullopt;
-  const DirectoryEntry* entry = FindInListing(listing.value, component);
+  auto index = IndexOfDirectory(hostDirectory);
+  if (!index) return std::nullopt;
+  const DirectoryEntry* entry = index->Find(component);
   if (entry == nullptr) return std::nullopt;
   return entry->hostName;
 }
 
 std::string ShortNameOf(const std::string& hostDirectory, const std::string& hostName) {
-  auto listing = ListHostDirectory(hostDirectory);
-  if (listing.ok()) {
-    for (const DirectoryEntry& entry : listing.value) {
-      if (entry.hostName == hostName) return entry.shortName;
-    }
+  if (auto index = IndexOfDirectory(hostDirectory)) {
+    if (const DirectoryEntry* entry = index->FindHostName(hostName)) return entry->shortName;
   }
   return UpperAscii(hostName);
 }

@@ -33,6 +33,26 @@ std::optional<std::vector<std::string>> ComponentsBelow(const std::string& root,
   return std::vector<std::string>(pathParts.begin() + rootParts.size(), pathParts.end());
 }
 
+// When every component is spelt as the host spells it, the walk would take
+// each one as it is (an exact name wins): one look at the whole path does the
+// walk's work. Returns false, leaving `resolved` as it was, otherwise.
+bool WalkExactly(const std::string& hostDirectory, const std::vector<std::string>& components,
+                 ResolvedPath& resolved) {
+  std::string candidate = hostDirectory;
+  for (const std::string& component : components) {
+    if (IsDotComponent(component) || IsUnusableComponent(component) || HasWildcards(component)) {
+      return false;
+    }
+    candidate = JoinHostPath(candidate, component);
+  }
+  std::optional<DirectoryStatus> status = StatusOfDirectory(candidate);
+  if (!status) return false;
+  resolved.directory.insert(resolved.directory.end(), components.begin(), components.end());
+  resolved.hostDirectory = std::move(candidate);
+  resolved.status = status;
+  return true;
+}
+
 }  // namespace
 
 const Drive* FileSystem::Impl::DriveFor(char letter) const {
@@ -98,6 +118,7 @@ DosResult<ResolvedPath> FileSystem::Impl::WalkHostDirectory(
     directory = JoinHostPath(directory, *hostName);
   }
   resolved.hostDirectory = std::move(directory);
+  resolved.status = StatusOfDirectory(resolved.hostDirectory);
   if (auto place = PlaceHostPath(resolved.hostDirectory)) {
     resolved.drive = place->letter;
     resolved.directory = place->components;
@@ -116,6 +137,7 @@ DosResult<ResolvedPath> FileSystem::Impl::WalkDriveDirectory(
   for (const std::string& part : resolved.directory) {
     hostDirectory = JoinHostPath(hostDirectory, part);
   }
+  if (WalkExactly(hostDirectory, components, resolved)) return {kOk, std::move(resolved)};
   for (const std::string& component : components) {
     if (component == ".") continue;
     if (component == "..") {
@@ -134,7 +156,8 @@ DosResult<ResolvedPath> FileSystem::Impl::WalkDriveDirectory(
     resolved.directory.push_back(*hostName);
     hostDirectory = JoinHostPath(hostDirectory, *hostName);
   }
-  if (!IsHostDirectory(hostDirectory)) return {kPathNotFound, {}};
+  resolved.status = StatusOfDirectory(hostDirectory);
+  if (!resolved.status) return {kPathNotFound, {}};
   resolved.hostDirectory = hostDirectory;
   return {kOk, std::move(resolved)};
 }

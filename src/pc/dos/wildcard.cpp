@@ -51,4 +51,16 @@ bool MatchesWildcard(std::string_view pattern, std::string_view shortName) {
   return true;
 }
 
+std::string PlainPatternName(std::string_view pattern) {
+  std::string form = EntryForm(UpperAscii(pattern));
+  auto trimmed = [](std::string part) {
+    while (!part.empty() && part.back() == ' ') part.pop_back();
+    return part;
+  };
+  std::string name = trimmed(form.substr(0, kStemLength));
+  std::string extension = trimmed(form.substr(kStemLength));
+  if (!extension.empty()) name += "." + extension;
+  return name;
+}
+
 }  // namespace pc::dos

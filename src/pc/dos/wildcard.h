@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace pc::dos {
@@ -9,5 +10,9 @@ namespace pc::dos {
 // 3) are matched separately; "?" matches any one character, or nothing at the
 // end of a part; "*" matches the rest of the part it stands in.
 bool MatchesWildcard(std::string_view pattern, std::string_view shortName);
+
+// The one 8.3 name a pattern without wildcards matches: its parts cut to
+// eight and three characters, upper-cased ("FILE." matches FILE).
+std::string PlainPatternName(std::string_view pattern);
 
 }  // namespace pc::dos

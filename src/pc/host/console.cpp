@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +19,15 @@ uint64_t NowMs() {
 
 bool Usable(int fd) {
   return fcntl(fd, F_GETFL) >= 0;
+}
+
+// SIGWINCH only notes that the terminal changed size; the console looks at
+// the note on its next pass (the signal has woken the machine's wait).
+volatile sig_atomic_t terminalResized = 0;
+struct sigaction resizeActionBefore {};
+
+void NoteResize(int) {
+  terminalResized = 1;
 }
 
 }  // namespace
@@ -39,15 +50,33 @@ Console::Console(bios::TextScreen& screen, bios::Keyboard& keyboard, ConsoleSetu
     : screen_(screen), keyboard_(keyboard), setup_(setup) {
   if (setup_.rawMode && setup_.inputFd >= 0) terminal_.Enter(setup_.inputFd, setup_.outputFd);
   bellsSounded_ = screen_.bellsRung();
+  if (setup_.outputFd >= 0 && isatty(setup_.outputFd)) WatchTerminalSize();
 }
 
 Console::~Console() {
+  if (watchingSize_) sigaction(SIGWINCH, &resizeActionBefore, nullptr);
   if (setup_.outputFd >= 0) {
     Flush();
     // The shell's prompt comes below the picture, in the terminal's own colours.
-    Write("\x1b[0m\x1b[?25h\x1b[25;1H\r\n");
+    Write("\x1b[0m\x1b[?25h\x1b[" + std::to_string(renderer_.RowsUsed()) + ";1H\r\n");
   }
   terminal_.Restore();
+}
+
+void Console::WatchTerminalSize() {
+  struct sigaction action {};
+  action.sa_handler = NoteResize;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  terminalResized = 0;
+  watchingSize_ = sigaction(SIGWINCH, &action, &resizeActionBefore) == 0;
+  TakeTerminalSize();
+}
+
+void Console::TakeTerminalSize() {
+  winsize size{};
+  if (ioctl(setup_.outputFd, TIOCGWINSZ, &size) != 0) size = winsize{};
+  renderer_.SetTerminalSize(size.ws_row, size.ws_col);
 }
 
 void Console::Service() {
@@ -56,6 +85,14 @@ void Console::Service() {
   DeliverKeys();
   if (setup_.outputFd < 0) return;
   RingBells();
+  if (watchingSize_ && terminalResized) {
+    // A resized terminal may have reflowed or dropped what it showed: all of
+    // it is drawn again, at once.
+    terminalResized = 0;
+    TakeTerminalSize();
+    drawnOnce_ = false;
+    lastDrawMs_ = 0;
+  }
   bool changed = !drawnOnce_ || screen_.revision() != drawnRevision_;
   if (changed && now - lastDrawMs_ >= kRedrawIntervalMs) {
     Flush();
@@ -72,6 +109,11 @@ void Console::Flush() {
   Write(renderer_.Render(screen_));
   drawnRevision_ = screen_.revision();
   drawnOnce_ = true;
+}
+
+void Console::Repaint() {
+  renderer_.Invalidate();
+  Flush();
 }
 
 void Console::ReadKeys(uint64_t nowMs) {

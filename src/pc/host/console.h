@@ -27,7 +27,8 @@ struct ConsoleSetup {
 ConsoleSetup ConsoleSetupFor(std::optional<ConsoleMode> mode, bool standardInputIsLine);
 
 // The local console in the host: draws the text screen into the host
-// terminal and feeds the host's keys into the BIOS keyboard buffer.
+// terminal and feeds the host's keys into the BIOS keyboard buffer. When the
+// terminal is resized (SIGWINCH) the screen is drawn again in full.
 class Console final : public IdleParticipant {
  public:
   // At most this often the terminal is redrawn while the screen keeps changing.
@@ -43,6 +44,8 @@ class Console final : public IdleParticipant {
   void AddPollDescriptors(std::vector<pollfd>& fds) override;
   // Draws the screen now.
   void Flush();
+  // Clears the terminal and draws every cell (after another program had it).
+  void Repaint();
   // The host's key stream has ended (end of file, or the terminal hung up)
   // and every key it gave is in the keyboard buffer.
   bool KeysEnded() const { return keysEnded_ && typedAhead_.empty(); }
@@ -53,6 +56,8 @@ class Console final : public IdleParticipant {
   void RingBells();
   void Write(std::string_view bytes);
   void StopReading();
+  void WatchTerminalSize();
+  void TakeTerminalSize();
 
   bios::TextScreen& screen_;
   bios::Keyboard& keyboard_;
@@ -66,6 +71,7 @@ class Console final : public IdleParticipant {
   bool drawnOnce_ = false;
   uint64_t lastDrawMs_ = 0;
   uint32_t bellsSounded_ = 0;
+  bool watchingSize_ = false;  // the output is a terminal, its resizes are followed
 };
 
 }  // namespace pc::host

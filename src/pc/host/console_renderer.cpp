@@ -1,5 +1,7 @@
 #include "pc/host/console_renderer.h"
 
+#include <algorithm>
+
 #include "pc/host/console_glyphs.h"
 
 namespace pc::host {
@@ -37,17 +39,44 @@ void ConsoleRenderer::DrawCell(std::string& out, int row, int column, Cell cell)
   drawRow_ = row;
   drawAttribute_ = cell.attribute;
   // After the last column the terminal's cursor position is not to be trusted.
-  drawColumn_ = column + 1 < TextScreen::kColumns ? column + 1 : -1;
+  drawColumn_ = column + 1 < shownColumns_ ? column + 1 : -1;
+}
+
+void ConsoleRenderer::SetTerminalSize(int rows, int columns) {
+  terminalRows_ = rows > 0 ? rows : TextScreen::kRows;
+  terminalColumns_ = columns > 0 ? columns : TextScreen::kColumns;
+  // The notice takes the line below the picture: the last one, when the
+  // terminal is too short.
+  shownRows_ = Fits() ? TextScreen::kRows : std::min(TextScreen::kRows, terminalRows_ - 1);
+  shownColumns_ = std::min(TextScreen::kColumns, terminalColumns_);
+  Invalidate();
+}
+
+bool ConsoleRenderer::Fits() const {
+  return terminalRows_ >= TextScreen::kRows && terminalColumns_ >= TextScreen::kColumns;
+}
+
+std::string ConsoleRenderer::SizeNotice() const {
+  std::string text = "The console needs 80x25; this terminal is " +
+                     std::to_string(terminalColumns_) + "x" + std::to_string(terminalRows_) + ".";
+  // Short of the last column: a terminal may wrap after writing there.
+  size_t room = static_cast<size_t>(std::max(terminalColumns_ - 1, 0));
+  return CursorTo(shownRows_, 0) + "\x1b[0;7m" + text.substr(0, room) + "\x1b[0m";
+}
+
+bool ConsoleRenderer::InPicture(int row, int column) const {
+  return row < shownRows_ && column < shownColumns_;
 }
 
 std::string ConsoleRenderer::Render(const TextScreen& screen) {
   std::string cells;
   if (!valid_) {
     cells = "\x1b[0m\x1b[H\x1b[2J";
+    if (!Fits()) cells += SizeNotice();
     drawRow_ = drawColumn_ = drawAttribute_ = -1;
   }
-  for (int row = 0; row < TextScreen::kRows; ++row) {
-    for (int column = 0; column < TextScreen::kColumns; ++column) {
+  for (int row = 0; row < shownRows_; ++row) {
+    for (int column = 0; column < shownColumns_; ++column) {
       Cell cell = screen.At(row, column);
       Cell& shown = shown_[row * TextScreen::kColumns + column];
       if (valid_ && cell == shown) continue;
@@ -55,17 +84,21 @@ std::string ConsoleRenderer::Render(const TextScreen& screen) {
       shown = cell;
     }
   }
-  bool visible = screen.CursorVisible();
+  // A cursor outside what the terminal shows of the screen is hidden.
+  bool inPicture = InPicture(screen.cursorRow(), screen.cursorColumn());
+  bool visible = screen.CursorVisible() && inPicture;
   bool cursorMoved = screen.cursorRow() != shownCursorRow_ ||
                      screen.cursorColumn() != shownCursorColumn_ || visible != shownCursorVisible_;
   valid_ = true;
   if (cells.empty() && !cursorMoved) return {};
   // The cursor is hidden while cells are drawn so it does not flicker across.
   std::string out = cells.empty() ? std::string() : "\x1b[?25l" + cells;
-  out += CursorTo(screen.cursorRow(), screen.cursorColumn());
+  if (inPicture) out += CursorTo(screen.cursorRow(), screen.cursorColumn());
   out += visible ? "\x1b[?25h" : "\x1b[?25l";
-  drawRow_ = shownCursorRow_ = screen.cursorRow();
-  drawColumn_ = shownCursorColumn_ = screen.cursorColumn();
+  drawRow_ = inPicture ? screen.cursorRow() : -1;
+  drawColumn_ = inPicture ? screen.cursorColumn() : -1;
+  shownCursorRow_ = screen.cursorRow();
+  shownCursorColumn_ = screen.cursorColumn();
   shownCursorVisible_ = visible;
   return out;
 }

@@ -36,6 +36,12 @@ std::unique_ptr<LineBinding> MakeFdLine(const std::string& argument, std::string
 
 }  // namespace
 
+std::string BindingProblem(const std::string& kind, const std::string& argument) {
+  if (kind == "tty") return NotATerminalDevice(argument);
+  if (kind == "pty") return PtyLinkProblem(argument);
+  return "";
+}
+
 std::unique_ptr<LineBinding> MakeLineBinding(const std::string& text, std::string& error,
                                              int callerWaitMilliseconds) {
   size_t blank = text.find(' ');

@@ -73,8 +73,14 @@ class LineBinding {
   // The host descriptor of the connected line (for a program that inherits
   // the caller's line), or -1.
   virtual int Descriptor() const { return -1; }
-  // Puts host state back (terminal modes); async-signal-safe.
+  // Sends what is held back, waiting up to the given time: before another
+  // program takes the descriptor over.
+  virtual void FlushHeldOutput(int milliseconds) { (void)milliseconds; }
+  // Puts host state back (terminal modes, a link to the line); async-signal-safe.
   virtual void EmergencyRestore() {}
+  // DTR rose on a line without a caller and the time given for one to come
+  // has not yet passed: the machine idles until one comes or it has.
+  virtual bool AwaitingCaller() { return false; }
 };
 
 // A port with nothing behind it: no carrier, output goes nowhere.
@@ -87,8 +93,13 @@ class NullLine final : public LineBinding {
   void SetOutputs(bool, bool) override {}
 };
 
-// How long opening a port waits for a caller to arrive.
+// How long a line waits for a caller once the door has raised DTR.
 inline constexpr int kCallerWaitMilliseconds = 30000;
+
+// What stops the binding a machine file names ("pty LINK", "tty DEVICE", ...)
+// from being used, seen before anything is opened: a tty binding that is no
+// terminal device, a link another running door holds. Empty when nothing does.
+std::string BindingProblem(const std::string& kind, const std::string& argument);
 
 // Builds the binding a machine file names ("pty LINK", "tty DEVICE",
 // "tcp-listen HOST:PORT", "tcp HOST:PORT", "fd N"). On failure returns null

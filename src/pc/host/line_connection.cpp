@@ -10,17 +10,17 @@ ConnectionLine::~ConnectionLine() {
 void ConnectionLine::TakeCall(int fd, bool isSocket) {
   MakeNonBlocking(fd);
   stream_.Attach(fd, isSocket);
-  answering_ = false;
+  answer_.Close();
 }
 
-void ConnectionLine::TryAnswer(int waitMilliseconds) {
-  if (connected() || !answering_ || !dtr_) return;
-  int fd = Answer(waitMilliseconds);
+void ConnectionLine::LookForCaller() {
+  if (!AwaitingCaller() || DialsOut()) return;
+  int fd = Answer(0);
   if (fd >= 0) TakeCall(fd, true);
 }
 
 void ConnectionLine::Service() {
-  TryAnswer(0);
+  LookForCaller();
   if (!connected()) return;
   stream_.Flush();
   stream_.CheckPeer();
@@ -47,24 +47,24 @@ ModemInputs ConnectionLine::Inputs() const {
 
 void ConnectionLine::SetOutputs(bool dtr, bool rts) {
   (void)rts;
-  bool wasHigh = dtr_;
-  dtr_ = dtr;
-  if (!dtr && wasHigh) HangUp();
-  if (dtr) TryAnswer(waitMilliseconds_);
+  if (answer_.SetDtr(dtr)) HangUp();
+  LookForCaller();
+  if (!DialsOut() || !AwaitingCaller()) return;
+  int fd = Answer(answer_.waitMilliseconds());
+  if (fd >= 0) TakeCall(fd, true);
+  answer_.Close();
 }
 
 void ConnectionLine::HangUp() {
-  if (connected()) {
-    stream_.FlushBlocking(1000);
-    stream_.Close();
-  }
-  answering_ = true;
+  if (!connected()) return;
+  stream_.FlushBlocking(1000);
+  stream_.Close();
 }
 
 void ConnectionLine::AddPollDescriptors(std::vector<pollfd>& fds, bool wantInput) {
   if (connected()) {
     stream_.AddPollDescriptor(fds, wantInput);
-  } else if (answering_ && dtr_ && AnswerDescriptor() >= 0) {
+  } else if (AwaitingCaller() && AnswerDescriptor() >= 0) {
     fds.push_back({static_cast<int>(AnswerDescriptor()), POLLIN, 0});
   }
 }

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "pc/host/line_answer.h"
 #include "pc/host/line_binding.h"
 #include "pc/host/line_stream.h"
 
 namespace pc::host {
 
 // A line whose caller is one host connection: carrier while it is up, hang-up
-// by closing it. After a call ends, a new one is answered only once DTR has
-// dropped and risen again, as a modem answers only after the door hung up.
+// by closing it. A caller is answered while the answer window is open; after
+// a call ends, a new one is answered only once DTR has dropped and risen
+// again, as a modem answers only after the door hung up.
 class ConnectionLine : public LineBinding {
  public:
-  explicit ConnectionLine(int callerWaitMilliseconds) : waitMilliseconds_(callerWaitMilliseconds) {}
+  explicit ConnectionLine(int callerWaitMilliseconds) : answer_(callerWaitMilliseconds) {}
 
   void Service() override;
   std::optional<ReceivedByte> Receive() override;
@@ -20,6 +22,8 @@ class ConnectionLine : public LineBinding {
   void SetOutputs(bool dtr, bool rts) override;
   void AddPollDescriptors(std::vector<pollfd>& fds, bool wantInput) override;
   int Descriptor() const override { return stream_.fd(); }
+  bool AwaitingCaller() override { return !connected() && answer_.Open(); }
+  void FlushHeldOutput(int milliseconds) override { stream_.FlushBlocking(milliseconds); }
 
   bool connected() const { return stream_.IsOpen(); }
 
@@ -28,19 +32,20 @@ class ConnectionLine : public LineBinding {
   // Tries to get a caller, waiting up to the given time; returns the connected
   // descriptor or -1. Called with 0 on idle passes while answering.
   virtual int Answer(int waitMilliseconds) = 0;
+  // A line that dials out connects when DTR rises, within the wait, and does
+  // not look again on idle passes.
+  virtual bool DialsOut() const { return false; }
   // A descriptor that should end the idle wait while answering, or -1.
   virtual int AnswerDescriptor() const { return -1; }
   void TakeCall(int fd, bool isSocket);
-  void StopAnswering() { answering_ = false; }
+  void StopAnswering() { answer_.Close(); }
 
  private:
-  void TryAnswer(int waitMilliseconds);
+  void LookForCaller();
   void HangUp();
 
-  int waitMilliseconds_;
+  AnswerWindow answer_;
   LineStream stream_;
-  bool answering_ = true;
-  bool dtr_ = true;
 };
 
 }  // namespace pc::host

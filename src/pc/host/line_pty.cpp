@@ -4,13 +4,19 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 namespace pc::host {
 namespace {
@@ -22,10 +28,41 @@ constexpr int kCallerPollMilliseconds = 10;
 // door's last bytes.
 constexpr int kLastBytesMilliseconds = 3000;
 
+// The lock on a link is a name in the abstract socket namespace, derived
+// from the link's full path: bound while the door lives, gone with it however
+// it ends, and no file to leave behind.
+int LockLink(const std::string& link) {
+  std::error_code ignored;
+  std::string path = std::filesystem::absolute(link, ignored).lexically_normal().string();
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1,
+                             "tandrel-pty-link-%016zx", std::hash<std::string>{}(path));
+  socklen_t size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::string HeldMessage(const std::string& link) {
+  return link + " is held by another running door";
+}
+
 }  // namespace
 
+std::string PtyLinkProblem(const std::string& link) {
+  int lock = LockLink(link);
+  if (lock < 0) return HeldMessage(link);
+  close(lock);
+  return "";
+}
+
 PtyLine::PtyLine(std::string link, int callerWaitMilliseconds)
-    : link_(std::move(link)), waitMilliseconds_(callerWaitMilliseconds) {}
+    : link_(std::move(link)), answer_(callerWaitMilliseconds) {}
 
 PtyLine::~PtyLine() {
   if (connected_) {
@@ -34,9 +71,15 @@ PtyLine::~PtyLine() {
   }
   stream_.Close();
   RemoveLink();
+  if (linkLock_ >= 0) close(linkLock_);
 }
 
 bool PtyLine::Open(std::string& error) {
+  if (linkLock_ < 0) linkLock_ = LockLink(link_);
+  if (linkLock_ < 0) {
+    error = HeldMessage(link_);
+    return false;
+  }
   struct stat existing;
   if (lstat(link_.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode)) {
     error = link_ + " exists and is not a symbolic link";
@@ -87,9 +130,9 @@ bool PtyLine::CallerHoldsSlave() const {
 }
 
 void PtyLine::NoticeCaller() {
-  if (!connected_ && answering_ && dtr_ && CallerHoldsSlave()) {
+  if (AwaitingCaller() && CallerHoldsSlave()) {
     connected_ = true;
-    answering_ = false;
+    answer_.Close();
   }
 }
 
@@ -128,26 +171,13 @@ ModemInputs PtyLine::Inputs() const {
 
 void PtyLine::SetOutputs(bool dtr, bool rts) {
   (void)rts;
-  bool wasHigh = dtr_;
-  dtr_ = dtr;
-  if (!dtr) {
-    if (wasHigh) HangUp();
-    return;
-  }
-  if (!connected_ && answering_) WaitForCaller();
-}
-
-void PtyLine::WaitForCaller() {
-  if (!stream_.IsOpen()) {
+  if (answer_.SetDtr(dtr)) HangUp();
+  // After a hang-up a new pseudo-terminal waits for the next caller.
+  if (AwaitingCaller() && !stream_.IsOpen()) {
     std::string ignored;
-    if (!Open(ignored)) return;
+    if (!Open(ignored)) answer_.Close();
   }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds_);
   NoticeCaller();
-  while (!connected_ && std::chrono::steady_clock::now() < deadline) {
-    poll(nullptr, 0, kCallerPollMilliseconds);
-    NoticeCaller();
-  }
 }
 
 // What the door wrote waits in the caller's input queue until its program
@@ -181,7 +211,6 @@ void PtyLine::HangUp() {
     RemoveLink();
   }
   connected_ = false;
-  answering_ = true;
 }
 
 void PtyLine::AddPollDescriptors(std::vector<pollfd>& fds, bool wantInput) {

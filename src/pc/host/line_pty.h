@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "pc/host/line_answer.h"
 #include "pc/host/line_binding.h"
 #include "pc/host/line_stream.h"
 
@@ -15,8 +16,9 @@ class PtyLine final : public LineBinding {
   PtyLine(std::string link, int callerWaitMilliseconds);
   ~PtyLine() override;
 
-  // False (with the reason in `error`) when no pseudo-terminal could be made
-  // or something other than a symbolic link stands at LINK.
+  // False (with the reason in `error`) when no pseudo-terminal could be made,
+  // something other than a symbolic link stands at LINK, or another running
+  // door holds LINK.
   bool Open(std::string& error);
 
   void Service() override;
@@ -27,24 +29,30 @@ class PtyLine final : public LineBinding {
   void SetOutputs(bool dtr, bool rts) override;
   void AddPollDescriptors(std::vector<pollfd>& fds, bool wantInput) override;
   int Descriptor() const override { return connected_ ? stream_.fd() : -1; }
+  bool AwaitingCaller() override { return !connected_ && answer_.Open(); }
+  // Removes the link, when it is still this line's.
+  void EmergencyRestore() override { RemoveLink(); }
+  void FlushHeldOutput(int milliseconds) override { stream_.FlushBlocking(milliseconds); }
 
   const std::string& slavePath() const { return slavePath_; }
 
  private:
   bool CallerHoldsSlave() const;
   void NoticeCaller();
-  void WaitForCaller();
   void HangUp();
   void LetCallerReadWhatWasSent();
   void RemoveLink();
 
   std::string link_;
-  int waitMilliseconds_;
+  int linkLock_ = -1;  // held while this process owns LINK
   std::string slavePath_;
   LineStream stream_;
+  AnswerWindow answer_;
   bool connected_ = false;
-  bool answering_ = true;  // a new caller may be taken (until one came; again after hang-up)
-  bool dtr_ = true;
 };
+
+// Why a door may not take LINK: another running door holds it. Empty when
+// it may.
+std::string PtyLinkProblem(const std::string& link);
 
 }  // namespace pc::host

@@ -15,6 +15,7 @@ class TcpConnectLine final : public ConnectionLine {
 
  protected:
   int Answer(int waitMilliseconds) override;
+  bool DialsOut() const override { return true; }
 
  private:
   HostAndPort address_;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,10 +36,27 @@ TtyLine::~TtyLine() {
   stream_.Close();
 }
 
+std::string NotATerminalDevice(const std::string& device) {
+  struct stat status;
+  if (stat(device.c_str(), &status) == 0 && !S_ISCHR(status.st_mode)) {
+    return device + " is not a terminal device";
+  }
+  return "";
+}
+
 bool TtyLine::OpenDevice(const std::string& device, std::string& error) {
+  // Opened read-write, a plain file would get the caller's screen written
+  // over it: only a terminal is a line.
+  error = NotATerminalDevice(device);
+  if (!error.empty()) return false;
   int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     error = "cannot open " + device + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!isatty(fd)) {
+    close(fd);
+    error = device + " is not a terminal device";
     return false;
   }
   return Take(fd, true, error);

@@ -32,6 +32,7 @@ class TtyLine final : public LineBinding {
   void SetBreak(bool on) override;
   void AddPollDescriptors(std::vector<pollfd>& fds, bool wantInput) override;
   int Descriptor() const override { return stream_.fd(); }
+  void FlushHeldOutput(int milliseconds) override { stream_.FlushBlocking(milliseconds); }
   void EmergencyRestore() override;
 
  private:
@@ -47,5 +48,10 @@ class TtyLine final : public LineBinding {
   bool rts_ = true;
   ModemInputs inputs_;
 };
+
+// What is wrong with naming `device` in a tty binding, without opening it
+// (opening a modem's line raises DTR): a file that exists and is no
+// character device. Empty when nothing is seen wrong.
+std::string NotATerminalDevice(const std::string& device);
 
 }  // namespace pc::host

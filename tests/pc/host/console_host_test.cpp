@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -90,6 +92,53 @@ TEST(ConsoleTest, DrawsRingsTheBellAndFlushesWhenItEnds) {
   std::string last = terminal.Drain();
   EXPECT_NE((second + last).find("ok"), std::string::npos) << "the last change is drawn at the end";
   EXPECT_TRUE(last.ends_with("\x1b[0m\x1b[?25h\x1b[25;1H\r\n"));
+}
+
+// SIGWINCH makes the console draw everything again for the new size, at
+// once; the handler it replaced is back when it is gone.
+TEST(ConsoleTest, AResizedTerminalIsRepaintedInFull) {
+  int master = -1, slave = -1;
+  winsize size{25, 80, 0, 0};
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  auto drain = [master] {
+    std::string all;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) all.append(buffer, n);
+    return all;
+  };
+  bios::TextScreen screen;
+  bios::Keyboard keyboard;
+  screen.WriteTeletype("Files queued");
+  {
+    Console console(screen, keyboard, ConsoleSetup{-1, slave, false});
+    console.Service();
+    EXPECT_NE(drain().find("Files queued"), std::string::npos);
+    console.Service();
+    EXPECT_EQ(drain(), "") << "nothing changed";
+
+    size = winsize{20, 60, 0, 0};
+    ASSERT_EQ(ioctl(slave, TIOCSWINSZ, &size), 0);
+    raise(SIGWINCH);
+    console.Service();
+    std::string repaint = drain();
+    EXPECT_NE(repaint.find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(repaint.find("Files queued"), std::string::npos);
+    EXPECT_NE(repaint.find("The console needs 80x25; this terminal is 60x20."), std::string::npos);
+
+    size = winsize{25, 80, 0, 0};
+    ASSERT_EQ(ioctl(slave, TIOCSWINSZ, &size), 0);
+    raise(SIGWINCH);
+    console.Service();
+    repaint = drain();
+    EXPECT_NE(repaint.find("Files queued"), std::string::npos);
+    EXPECT_EQ(repaint.find("The console needs"), std::string::npos);
+  }
+  struct sigaction after {};
+  sigaction(SIGWINCH, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, SIG_DFL);
+  close(slave);
+  close(master);
 }
 
 class TerminalModeTest : public ::testing::Test {

@@ -24,13 +24,13 @@ class PtyLineTest : public ::testing::Test {
 
   sim::TempDirectory dir;
   std::string link = (dir.path() / "com1").string();
-  PtyLine line{link, 50};
+  PtyLine line{link, 5000};
 };
 
 TEST_F(PtyLineTest, CarrierFollowsTheCallerHoldingTheLinkOpen) {
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_FALSE(line.Inputs().dcd);
-  line.SetOutputs(true, true);  // the port opens; no caller within the wait
+  line.SetOutputs(true, true);  // the port opens before its caller comes
   EXPECT_FALSE(line.Inputs().dcd);
 
   int caller = OpenLink();

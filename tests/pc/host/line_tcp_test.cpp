@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+
 #include "line_test_support.h"
 #include "pc/host/line_tcp_listen.h"
 
@@ -70,16 +72,30 @@ TEST_F(TcpListenLineTest, DroppingDtrClosesTheCallAndOnlyARaisedDtrAnswersAgain)
   close(next);
 }
 
-TEST_F(TcpListenLineTest, OpeningThePortWaitsOnlyABoundedTimeForACaller) {
-  TcpListenLine quick{{"127.0.0.1", "0"}, 30};
+TEST_F(TcpListenLineTest, ACallerIsAwaitedOnIdlePassesForTheAnswerTimeOnly) {
+  TcpListenLine quick{{"127.0.0.1", "0"}, 300};
   std::string error;
   ASSERT_TRUE(quick.Listen(error)) << error;
+  auto start = std::chrono::steady_clock::now();
   quick.SetOutputs(true, true);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100))
+      << "raising DTR does not wait";
   EXPECT_FALSE(quick.Inputs().dcd);
+  EXPECT_TRUE(quick.AwaitingCaller());
   int late = ConnectTo(quick.boundPort());
   EXPECT_TRUE(ServiceUntil(quick, [&] { return quick.Inputs().dcd; }))
-      << "a caller who comes later is still answered";
+      << "a caller who comes within the time is answered";
+  EXPECT_FALSE(quick.AwaitingCaller());
   close(late);
+
+  TcpListenLine noShow{{"127.0.0.1", "0"}, 0};
+  ASSERT_TRUE(noShow.Listen(error)) << error;
+  noShow.SetOutputs(true, true);
+  EXPECT_FALSE(noShow.AwaitingCaller());
+  int tooLate = ConnectTo(noShow.boundPort());
+  noShow.Service();
+  EXPECT_FALSE(noShow.Inputs().dcd) << "once the time has passed, nobody is answered";
+  close(tooLate);
 }
 
 }  // namespace

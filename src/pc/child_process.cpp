@@ -1,0 +1,275 @@
+#include "pc/child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <iterator>
+
+namespace pc {
+namespace {
+
+constexpr int kForwardedSignals[] = {SIGHUP, SIGTERM, SIGINT};
+constexpr int kKindCtrlC = 1;
+constexpr int kKindCriticalError = 2;
+
+// What the handlers touch; set before they are installed.
+volatile pid_t gChildGroup = 0;
+int gSignalPipe[2] = {-1, -1};
+
+void OnSignalWhileChildRuns(int signal) {
+  int saved = errno;
+  if (gChildGroup > 0) kill(-gChildGroup, signal);
+  unsigned char number = static_cast<unsigned char>(signal);
+  [[maybe_unused]] ssize_t ignored = write(gSignalPipe[1], &number, 1);
+  errno = saved;
+}
+
+class ForwardingHandlers {
+ public:
+  ForwardingHandlers() {
+    struct sigaction action {};
+    action.sa_handler = OnSignalWhileChildRuns;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < std::size(kForwardedSignals); ++i) {
+      sigaction(kForwardedSignals[i], &action, &saved_[i]);
+    }
+  }
+  ~ForwardingHandlers() {
+    for (size_t i = 0; i < std::size(kForwardedSignals); ++i) {
+      sigaction(kForwardedSignals[i], &saved_[i], nullptr);
+    }
+  }
+  ForwardingHandlers(const ForwardingHandlers&) = delete;
+  ForwardingHandlers& operator=(const ForwardingHandlers&) = delete;
+
+ private:
+  struct sigaction saved_[std::size(kForwardedSignals)]{};
+};
+
+struct Pipe {
+  int fds[2] = {-1, -1};
+  bool Open() { return pipe2(fds, O_CLOEXEC) == 0; }
+  void CloseRead() { CloseOne(fds[0]); }
+  void CloseWrite() { CloseOne(fds[1]); }
+  ~Pipe() {
+    CloseRead();
+    CloseWrite();
+  }
+  static void CloseOne(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+};
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Only async-signal-safe calls between fork and exec.
+[[noreturn]] void StartInChild(const HostChildSetup& setup, char* const* argv, char* const* envp,
+                               int consoleWrite, int reportWrite) {
+  setpgid(0, 0);
+  for (int forwarded : kForwardedSignals) signal(forwarded, SIG_DFL);
+  signal(SIGPIPE, SIG_DFL);
+  signal(SIGQUIT, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  int line = setup.lineDescriptor >= 0 ? setup.lineDescriptor : open("/dev/null", O_RDWR);
+  if (line < 0 || dup2(line, STDIN_FILENO) < 0 || dup2(line, STDOUT_FILENO) < 0 ||
+      dup2(consoleWrite, STDERR_FILENO) < 0 ||
+      (!setup.directory.empty() && chdir(setup.directory.c_str()) != 0)) {
+    int error = errno;
+    [[maybe_unused]] ssize_t ignored = write(reportWrite, &error, sizeof error);
+    _exit(127);
+  }
+  execve(setup.program.c_str(), argv, envp);
+  int error = errno;
+  [[maybe_unused]] ssize_t ignored = write(reportWrite, &error, sizeof error);
+  _exit(127);
+}
+
+// 0 once exec succeeded (the close-on-exec pipe closed empty), else its errno.
+int StartError(int reportRead) {
+  int error = 0;
+  ssize_t got;
+  do {
+    got = read(reportRead, &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  return got == static_cast<ssize_t>(sizeof error) ? error : 0;
+}
+
+void DrainConsole(int fd, const HostChildSetup& setup, bool& open) {
+  char buffer[4096];
+  while (open) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      if (setup.consoleOutput) setup.consoleOutput(std::string_view(buffer, size_t(got)));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got == 0 || errno != EAGAIN) open = false;
+    break;
+  }
+}
+
+int OpenProcessDescriptor(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+class ChildWait {
+ public:
+  ChildWait(const HostChildSetup& setup, pid_t pid, int consoleRead)
+      : setup_(setup), pid_(pid), consoleRead_(consoleRead), pidfd_(OpenProcessDescriptor(pid)) {}
+  ~ChildWait() {
+    if (pidfd_ >= 0) close(pidfd_);
+  }
+
+  void Run(HostChildResult& result) {
+    while (!Reaped(result)) {
+      pollfd fds[3];
+      nfds_t count = 0;
+      if (consoleOpen_) fds[count++] = {consoleRead_, POLLIN, 0};
+      fds[count++] = {gSignalPipe[0], POLLIN, 0};
+      if (pidfd_ >= 0) fds[count++] = {pidfd_, POLLIN, 0};
+      // Without a process descriptor the child's end shows as its console
+      // closing, or is looked for every second.
+      int timeout = pidfd_ >= 0 && !killed_ ? -1 : 1000;
+      if (result.forwardedSignal != 0 && !killed_) timeout = GraceLeft();
+      int ready = poll(fds, count, timeout);
+      if (ready < 0 && errno != EINTR) break;
+      if (consoleOpen_) DrainConsole(consoleRead_, setup_, consoleOpen_);
+      TakeSignals(result);
+      if (result.forwardedSignal != 0 && !killed_ && GraceLeft() == 0) {
+        kill(-pid_, SIGKILL);
+        killed_ = true;
+      }
+    }
+    // What the child wrote last; a grandchild still holding the pipe is not waited for.
+    if (consoleOpen_) DrainConsole(consoleRead_, setup_, consoleOpen_);
+  }
+
+ private:
+  bool Reaped(HostChildResult& result) {
+    pid_t done = waitpid(pid_, &result.waitStatus, WNOHANG);
+    return done == pid_ || (done < 0 && errno == ECHILD);
+  }
+
+  void TakeSignals(HostChildResult& result) {
+    unsigned char number = 0;
+    while (read(gSignalPipe[0], &number, 1) == 1) {
+      if (result.forwardedSignal == 0) deadline_ = Clock::now() + Grace();
+      result.forwardedSignal = number;
+    }
+  }
+
+  using Clock = std::chrono::steady_clock;
+  std::chrono::milliseconds Grace() const {
+    return std::chrono::milliseconds(setup_.killGraceMilliseconds);
+  }
+  int GraceLeft() const {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+  }
+
+  const HostChildSetup& setup_;
+  pid_t pid_;
+  int consoleRead_;
+  int pidfd_;
+  bool consoleOpen_ = true;
+  bool killed_ = false;
+  Clock::time_point deadline_{};
+};
+
+// The door's line is non-blocking; the child must find it blocking, as a
+// program that inherits a terminal or socket expects. Both share the flags.
+class BlockingWhileChildRuns {
+ public:
+  explicit BlockingWhileChildRuns(int fd) : fd_(fd), flags_(fd >= 0 ? fcntl(fd, F_GETFL) : -1) {
+    if (flags_ >= 0) fcntl(fd_, F_SETFL, flags_ & ~O_NONBLOCK);
+  }
+  ~BlockingWhileChildRuns() {
+    if (flags_ >= 0) fcntl(fd_, F_SETFL, flags_);
+  }
+  BlockingWhileChildRuns(const BlockingWhileChildRuns&) = delete;
+  BlockingWhileChildRuns& operator=(const BlockingWhileChildRuns&) = delete;
+
+ private:
+  int fd_;
+  int flags_;
+};
+
+}  // namespace
+
+HostChildResult RunHostChild(const HostChildSetup& setup) {
+  HostChildResult result;
+  Pipe console, report, signals;
+  if (!console.Open() || !report.Open() || !signals.Open()) {
+    result.startError = errno;
+    return result;
+  }
+  fcntl(console.fds[0], F_SETFL, O_NONBLOCK);
+  fcntl(signals.fds[0], F_SETFL, O_NONBLOCK);
+  fcntl(signals.fds[1], F_SETFL, O_NONBLOCK);
+  gSignalPipe[0] = signals.fds[0];
+  gSignalPipe[1] = signals.fds[1];
+
+  std::vector<std::string> argvTexts{setup.program};
+  argvTexts.insert(argvTexts.end(), setup.arguments.begin(), setup.arguments.end());
+  std::vector<std::string> envTexts = setup.environment;
+  std::vector<char*> argv = Pointers(argvTexts);
+  std::vector<char*> envp = Pointers(envTexts);
+
+  BlockingWhileChildRuns blocking(setup.lineDescriptor);
+  // The signals wait until the child's group exists, so none is lost or sent astray.
+  sigset_t forwarded, previous;
+  sigemptyset(&forwarded);
+  for (int signal : kForwardedSignals) sigaddset(&forwarded, signal);
+  sigprocmask(SIG_BLOCK, &forwarded, &previous);
+  ForwardingHandlers handlers;
+  pid_t pid = fork();
+  if (pid == 0) StartInChild(setup, argv.data(), envp.data(), console.fds[1], report.fds[1]);
+  if (pid < 0) {
+    result.startError = errno;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return result;
+  }
+  setpgid(pid, pid);
+  gChildGroup = pid;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  console.CloseWrite();
+  report.CloseWrite();
+
+  result.startError = StartError(report.fds[0]);
+  ChildWait wait(setup, pid, console.fds[0]);
+  wait.Run(result);
+  gChildGroup = 0;
+  if (result.startError != 0) result.forwardedSignal = 0;
+  return result;
+}
+
+uint16_t DosReturnCodeOf(int waitStatus) {
+  if (WIFEXITED(waitStatus)) return static_cast<uint16_t>(WEXITSTATUS(waitStatus) & 0xFF);
+  if (!WIFSIGNALED(waitStatus)) return 0;
+  int signal = WTERMSIG(waitStatus);
+  bool ending = signal == SIGINT || signal == SIGTERM || signal == SIGHUP || signal == SIGKILL ||
+                signal == SIGQUIT;
+  int kind = ending ? kKindCtrlC : kKindCriticalError;
+  return static_cast<uint16_t>((kind << 8) | (signal & 0xFF));
+}
+
+}  // namespace pc

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "pc/machine_file.h"
+#include "run/door_config.h"
+
+namespace run {
+namespace {
+
+std::string ReadExample(const std::string& name) {
+  std::ifstream file(std::string(TANDREL_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The examples are what a SysOp copies first: they must be read as their
+// notes say, not stop the door or leave a warning behind.
+TEST(Examples, TheMachineFileIsAcceptedAsItsNotesSay) {
+  std::string text = ReadExample("node1.machine");
+  ASSERT_FALSE(text.empty());
+  pc::MachineConfig config = pc::ParseMachineFile(text, "node1.machine");
+  EXPECT_EQ(config.drives.at('C'), "/srv/bbs");
+  ASSERT_EQ(config.serial.size(), 1u);
+  EXPECT_EQ(config.serial[0].binding, "tty /dev/ttyS0");
+  EXPECT_EQ(config.programPath, "C:\\DOORS\\TANDREL\\TANDREL.EXE");
+  EXPECT_EQ(config.emsKilobytes, 1024u);
+  EXPECT_EQ(config.consoleMode, pc::ConsoleMode::kTerminal);
+}
+
+TEST(Examples, TheConfigurationFileHoldsOnlyKeysAndComments) {
+  std::string text = ReadExample("TANDREL.CFG");
+  ASSERT_FALSE(text.empty());
+  DoorConfig config;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!ApplyConfigLine(config, line)) {
+      EXPECT_EQ(IgnoredWordOf(line), "") << line;
+    }
+  }
+  EXPECT_EQ(config.BbsName, "The Night Owl BBS");
+  EXPECT_EQ(config.LogFileName, "CALLERS.TMP");
+  EXPECT_EQ(config.UploadDirectory, "C:\\SF\\UPLOADS\\");
+  EXPECT_TRUE(config.SwapOut);
+  EXPECT_FALSE(config.NoBeep);
+}
+
+}  // namespace
+}  // namespace run

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/dos/file_system.h"
+#include "pc/machine_file.h"
+
+namespace hslink {
+
+// The door's DOS paths on this host: the drives of the same machine file the
+// door runs on, and the current directory the door started this program in.
+class DosPaths {
+ public:
+  explicit DosPaths(const pc::MachineConfig& machine);
+
+  // The host path a DOS path names (an 8.3 alias finds its long host name);
+  // nothing when no drive maps it.
+  std::optional<std::string> HostPathOf(std::string_view dosPath) const;
+
+ private:
+  pc::dos::FileSystem files_;
+};
+
+// The lines of a list file the door wrote: CR LF or LF ends a line, blanks
+// around a line are dropped, empty lines are skipped.
+std::vector<std::string> ListLines(std::string_view bytes);
+
+}  // namespace hslink

@@ -1,0 +1,109 @@
+// hslink -P<port> -U<upload directory> [@<send list>] [-NO<directory list>] [FILE...]
+//
+// The transfer program the door runs as HSLINK.EXE. Its paths are DOS paths,
+// mapped through the machine file the door runs on (TANDREL_MACHINE). It sends
+// the files of the send list with ZMODEM, then receives the caller's files
+// into the upload directory, over its standard input and output (the caller's
+// line), with the lrzsz programs. Progress goes to standard error (the door's
+// console). Exit code 0 only when every file was sent and the receive ended
+// cleanly; 1 when a transfer failed; 2 when it could not start.
+
+#include <signal.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "hslink/child_program.h"
+#include "hslink/command_line.h"
+#include "hslink/dos_paths.h"
+#include "hslink/send_plan.h"
+#include "hslink/transfer_phases.h"
+
+namespace {
+
+constexpr int kTransferFailed = 1;
+constexpr int kCannotStart = 2;
+
+std::atomic<bool> stopRequested{false};
+
+void Say(std::string_view line) {
+  // The door's console is a DOS screen: lines end in CR LF.
+  std::string text = "hslink: " + std::string(line) + "\r\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+void OnEndingSignal(int signal) {
+  stopRequested = true;
+  pid_t child = hslink::runningChild;
+  if (child > 0) kill(child, signal);
+}
+
+void CatchEndingSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnEndingSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+std::optional<std::filesystem::path> UploadDirectory(const hslink::CommandLine& line,
+                                                     const hslink::DosPaths& paths) {
+  std::error_code error;
+  if (line.uploadDirectory.empty()) return std::filesystem::current_path(error);
+  auto host = paths.HostPathOf(line.uploadDirectory);
+  if (!host || !std::filesystem::is_directory(*host, error)) return std::nullopt;
+  return std::filesystem::path(*host);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CatchEndingSignals();
+  hslink::CommandLine line = hslink::ParseCommandLine({argv + 1, argv + argc});
+  for (const std::string& option : line.ignored) Say("ignoring " + option);
+
+  pc::MachineConfig machine;
+  try {
+    machine = pc::LoadMachineConfigFromEnvironment();
+  } catch (const std::exception& failure) {
+    Say(failure.what());
+    return kCannotStart;
+  }
+  hslink::DosPaths paths(machine);
+  auto uploads = UploadDirectory(line, paths);
+  if (!uploads) {
+    Say("no upload directory " + line.uploadDirectory);
+    return kCannotStart;
+  }
+  auto sz = hslink::FindHostProgram({"sz", "lsz"});
+  auto rz = hslink::FindHostProgram({"rz", "lrz"});
+  if (!sz || !rz) {
+    Say("cannot find the lrzsz programs sz and rz");
+    return kCannotStart;
+  }
+
+  hslink::SendPlan plan = hslink::PlanSends(line, paths);
+  for (const std::string& problem : plan.problems) Say(problem);
+  Say("COM" + std::to_string(line.port) + ": " + std::to_string(plan.hostFiles.size()) +
+      " file(s) to send, receiving into " + uploads->string());
+  hslink::SendResult sent = hslink::SendFiles(*sz, plan.hostFiles, Say);
+
+  hslink::ReceiveResult received;
+  if (!stopRequested) {
+    hslink::ReceiveSettings settings;
+    settings.rzProgram = *rz;
+    settings.uploadDirectory = *uploads;
+    settings.stop = &stopRequested;
+    received = hslink::ReceiveFiles(settings, Say);
+  }
+
+  bool allSent = sent.ok && plan.problems.empty();
+  Say("sent " + std::to_string(sent.sent) + " of " +
+      std::to_string(plan.hostFiles.size() + plan.problems.size()) + ", received " +
+      std::to_string(received.placed.size()) + (allSent && received.clean ? "" : "; incomplete"));
+  return allSent && received.clean && !stopRequested ? 0 : kTransferFailed;
+}

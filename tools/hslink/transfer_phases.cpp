@@ -1,0 +1,126 @@
+#include "hslink/transfer_phases.h"
+
+#include <stdlib.h>
+
+#include <chrono>
+
+#include "hslink/child_program.h"
+#include "hslink/received_files.h"
+
+namespace hslink {
+namespace {
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string AfterMarker(std::string_view line, std::string_view marker) {
+  size_t at = line.find(marker);
+  return at == std::string_view::npos ? std::string()
+                                      : std::string(line.substr(at + marker.size()));
+}
+
+std::string Describe(const ChildEnd& end) {
+  if (end.exited) return "ended with exit code " + std::to_string(end.exitCode);
+  if (end.signal != 0) return "ended by signal " + std::to_string(end.signal);
+  return "could not be started";
+}
+
+// A private directory for one receive, inside the upload directory so that
+// placing a file is a rename on the same file system.
+std::optional<std::filesystem::path> MakeStaging(const std::filesystem::path& uploadDirectory) {
+  std::string pattern = (uploadDirectory / ".hslink-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return std::nullopt;
+  return std::filesystem::path(pattern);
+}
+
+// The file a broken-off session was writing, when it is still there.
+void DiscardUnfinished(const std::filesystem::path& staging, const std::string& sentName) {
+  std::filesystem::path file = (staging / sentName).lexically_normal();
+  auto [stagingEnd, fileAt] = std::mismatch(staging.begin(), staging.end(), file.begin());
+  if (stagingEnd != staging.end() || file == staging) return;
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(file, ignored)) std::filesystem::remove(file, ignored);
+}
+
+}  // namespace
+
+SendResult SendFiles(const std::string& szProgram, const std::vector<std::string>& hostFiles,
+                     const Report& report) {
+  SendResult result;
+  if (hostFiles.empty()) {
+    result.ok = true;
+    return result;
+  }
+  std::vector<std::string> argv = {szProgram, "-v", "--"};
+  argv.insert(argv.end(), hostFiles.begin(), hostFiles.end());
+  ChildWatch watch;
+  watch.onLine = [&](std::string_view line) {
+    if (StartsWith(line, "Sending: ")) {
+      report("sending " + AfterMarker(line, "Sending: "));
+    } else if (line.find("skipped: ") != std::string_view::npos) {
+      std::string name = AfterMarker(line, "skipped: ");
+      result.notSent.push_back(name);
+      report("the caller skipped " + name);
+    } else {
+      report(line);
+    }
+  };
+  ChildEnd end = RunChild(argv, "", watch);
+  if (!end.Succeeded()) {
+    report("the send " + Describe(end));
+    result.notSent.assign(hostFiles.begin(), hostFiles.end());
+    return result;
+  }
+  result.sent = static_cast<int>(hostFiles.size() - result.notSent.size());
+  result.ok = result.notSent.empty();
+  return result;
+}
+
+ReceiveResult ReceiveFiles(const ReceiveSettings& settings, const Report& report) {
+  ReceiveResult result;
+  auto staging = MakeStaging(settings.uploadDirectory);
+  if (!staging) {
+    report("cannot receive into " + settings.uploadDirectory.string());
+    return result;
+  }
+  bool started = false;
+  bool gaveUp = false;
+  std::string current;
+  auto begun = std::chrono::steady_clock::now();
+  ChildWatch watch;
+  watch.onLine = [&](std::string_view line) {
+    if (StartsWith(line, "Receiving: ")) {
+      started = true;
+      current = AfterMarker(line, "Receiving: ");
+      report("receiving " + current);
+    } else if (!StartsWith(line, "rz waiting to receive")) {
+      report(line);
+    }
+  };
+  watch.giveUp = [&] {
+    if (settings.stop != nullptr && *settings.stop) return true;
+    gaveUp = !started && std::chrono::steady_clock::now() - begun >
+                             std::chrono::seconds(settings.startWaitSeconds);
+    return gaveUp;
+  };
+  ChildEnd end = RunChild({settings.rzProgram, "-v"}, staging->string(), watch);
+  bool stopped = settings.stop != nullptr && *settings.stop;
+  if (!end.Succeeded() && started) {
+    report("the receive " + Describe(end) + "; " + current + " is incomplete and was discarded");
+    DiscardUnfinished(*staging, current);
+  } else if (gaveUp) {
+    report("the caller sent nothing");
+  }
+  Placement placement = PlaceReceivedFiles(*staging, settings.uploadDirectory);
+  std::error_code ignored;
+  std::filesystem::remove_all(*staging, ignored);
+  for (const std::string& name : placement.placed) report("received " + name);
+  for (const std::string& why : placement.refused) report("refused " + why);
+  result.placed = placement.placed;
+  result.refused = placement.refused;
+  result.clean = !stopped && (end.Succeeded() || !started);
+  return result;
+}
+
+}  // namespace hslink
