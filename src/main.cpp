@@ -9,6 +9,7 @@
 #include "queues/menu_commands.h"
 #include "run/help_and_version.h"
 #include "run/run_door.h"
+#include "transfer/transfer_floor.h"
 
 int main(int argc, char** argv) {
   if (run::AnswerHelpOrVersion(argc, argv)) return 0;
@@ -23,7 +24,9 @@ int main(int argc, char** argv) {
   setup.executablePath = argv[0];
   pc::Machine machine(std::move(setup));
   run::UpperFloors upper;
-  upper.menuCommands = queues::MenuCommandsFor;
+  upper.menuCommands = [](run::Door& door) {
+    return transfer::WithTransfer(queues::MenuCommandsFor(door), door);
+  };
   upper.consoleCommands = console::ConsoleCommandsFor;
   return errors::RunDoorProgram(machine, std::move(upper));
 }

@@ -18,7 +18,9 @@ constexpr uint8_t kWriteDenyNone = uint8_t{pc::dos::kWriteAccess} | uint8_t{pc::
 }  // namespace
 
 std::string DoorLogFileFor(std::string_view logFileName, std::string_view bbsDirectory) {
-  if (logFileName == kDefaultLogName) return std::string(bbsDirectory) + std::string(logFileName);
+  if (logFileName == kDefaultLogName) {
+    return format::EnsureDirSlash(bbsDirectory) + std::string(logFileName);
+  }
   return std::string(logFileName);
 }
 
@@ -63,7 +65,7 @@ void DoorLog::WriteDebugLine(std::string_view text) {
 
 void DoorLog::WriteSysOpNote(std::string_view systemDirectory, uint8_t nodeNumber,
                              std::string_view fullName, const ListingUpload& upload) {
-  int32_t today = format::DayNumberOf(machine_.clock().Date());
+  int32_t today = format::TodayNumber(machine_.clock());
   std::string block = "NODE " + std::to_string(nodeNumber) + "...\r\n";
   block += "  Tandrel private upload from " + std::string(fullName) + " on " +
            format::FormatDate("mm-dd-yy", today) + " for SysOp only!\r\n";

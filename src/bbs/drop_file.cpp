@@ -172,8 +172,8 @@ uint8_t LoadDropFile(pc::dos::FileSystem& files, std::string_view directory, Cal
     ParseSpitfireLines(lines, record);
   } else {
     ParseDoorSysLines(lines, record);
-    source.doorSysLines = std::move(lines);
   }
+  source.linesAsRead = std::move(lines);
   source.loaded = record;
   return result;
 }

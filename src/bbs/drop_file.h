@@ -25,9 +25,10 @@ enum DropFileResult : uint8_t {
 struct DropFileSource {
   std::string dropFilePath;  // directory + name, up to 79
   bool dropFileIsSpitfire = false;
-  // DOOR.SYS only: its lines as read, and the record as loaded, so that only
-  // the lines of counters the door changed are rewritten.
-  std::vector<std::string> doorSysLines;
+  // The file's lines as read, and the record as loaded, so that only the
+  // lines of fields the door changed are rewritten: a line the door only
+  // carries goes back exactly as the BBS wrote it.
+  std::vector<std::string> linesAsRead;
   CallerRecord loaded;
 };
 
@@ -47,13 +48,17 @@ void ParseDoorSysLines(const std::vector<std::string>& lines, CallerRecord& reco
 
 // The 33-line layout of a record, every line ended by CR LF.
 std::string SpitfireDropFileText(const CallerRecord& record);
+// The 33-line file as read, with the lines of changed fields rendered anew.
+std::string SpitfireWriteBackText(const CallerRecord& record, const DropFileSource& source);
 // DOOR.SYS as read, with the lines of changed counters in DOOR.SYS units.
 std::string DoorSysDropFileText(const CallerRecord& record, const DropFileSource& source);
 
-// Writes the record back to bbsDirectory + the drop file's name, in the
-// layout it was read in. The new file is written beside the old one, flushed
-// to disk, and put in its place by one rename, so the old file stays whole
-// when any step fails; each failure is logged with the marker 0x15.
+// Writes the record back to bbsDirectory (with its backslash) + the drop
+// file's name, in the layout it was read in. The new file is written beside
+// the old one under a name no other process uses, flushed to disk, and put in
+// its place by one rename, so the old file stays whole when any step fails;
+// each failure is logged with the marker 0x15. A target longer than 79
+// characters is a failed rewrite: the old file is left as it is.
 void WriteBackDropFile(pc::dos::FileSystem& files, const CallerRecord& record,
                        const DropFileSource& source, DoorLog& log);
 

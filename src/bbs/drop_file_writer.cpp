@@ -1,7 +1,7 @@
 #include <span>
 
 #include "bbs/drop_file.h"
-#include "bbs/whole_write.h"
+#include "bbs/replace_file.h"
 #include "format/path_text.h"
 
 namespace bbs {
@@ -43,59 +43,10 @@ std::string WithCrLf(std::span<const std::string> lines) {
   return text;
 }
 
-// The replacement is written under a name of its own in the same directory,
-// so that the rename that puts it in place stays on one drive.
-std::string SiblingPath(const std::string& target, std::string_view extension) {
-  std::string name = format::FileNamePart(target);
-  std::string directory = target.substr(0, target.size() - name.size());
-  return directory + name.substr(0, name.find('.')) + std::string(extension);
-}
-
-enum class WriteStep { kRewriting, kAppending, kFlushing, kClosing };
-
-const char* StepText(WriteStep step) {
-  switch (step) {
-    case WriteStep::kRewriting:
-      return "  An Error Occurred rewriting ";
-    case WriteStep::kAppending:
-      return "  An Error Occurred appending ";
-    case WriteStep::kFlushing:
-      return "  An Error Occurred flushing ";
-    case WriteStep::kClosing:
-      return "  An Error Occurred closing ";
-  }
-  return "";
-}
-
-// Writes `text` beside `target` and renames it into place; the step that
-// failed, if any. The old file is untouched until the rename.
-std::optional<WriteStep> ReplaceFile(pc::dos::FileSystem& files, const std::string& target,
-                                     const std::string& text) {
-  std::string replacement = SiblingPath(target, ".$$$");
-  auto created = files.Create(replacement);
-  if (!created.ok()) return WriteStep::kRewriting;
-  pc::dos::Handle handle = created.value;
-  std::optional<WriteStep> failed;
-  if (WriteWhole(files, handle, text) != pc::dos::kOk) {
-    failed = WriteStep::kAppending;
-  } else if (files.Commit(handle) != pc::dos::kOk) {
-    failed = WriteStep::kFlushing;
-  }
-  if (files.Close(handle) != pc::dos::kOk && !failed) failed = WriteStep::kClosing;
-  // One replacing rename: at every moment one whole drop file, old or new,
-  // stands under the name.
-  if (!failed && files.RenameReplacing(replacement, target) != pc::dos::kOk) {
-    failed = WriteStep::kRewriting;
-  }
-  if (failed) files.Delete(replacement);
-  return failed;
-}
-
-}  // namespace
-
-std::string SpitfireDropFileText(const CallerRecord& r) {
+// The 33 lines of a record, rendered from its fields.
+std::vector<std::string> SpitfireLines(const CallerRecord& r) {
   using std::to_string;
-  const std::string lines[kSpitfireDropFileLines] = {
+  return {
       to_string(r.userRecordNumber),
       r.fullName,
       r.password,
@@ -130,11 +81,41 @@ std::string SpitfireDropFileText(const CallerRecord& r) {
       r.location,
       to_string(r.sfLine33),
   };
-  return WithCrLf(lines);
+}
+
+const char* StepText(ReplaceStep step) {
+  switch (step) {
+    case ReplaceStep::kCreating:
+    case ReplaceStep::kRenaming:
+      return "  An Error Occurred rewriting ";
+    case ReplaceStep::kWriting:
+      return "  An Error Occurred appending ";
+    case ReplaceStep::kFlushing:
+      return "  An Error Occurred flushing ";
+    case ReplaceStep::kClosing:
+      return "  An Error Occurred closing ";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string SpitfireDropFileText(const CallerRecord& record) {
+  return WithCrLf(SpitfireLines(record));
+}
+
+std::string SpitfireWriteBackText(const CallerRecord& record, const DropFileSource& source) {
+  std::vector<std::string> now = SpitfireLines(record);
+  std::vector<std::string> loaded = SpitfireLines(source.loaded);
+  for (size_t i = 0; i < now.size() && i < source.linesAsRead.size(); ++i) {
+    // A field the door did not change may not even be a number of its width.
+    if (now[i] == loaded[i]) now[i] = source.linesAsRead[i];
+  }
+  return WithCrLf(now);
 }
 
 std::string DoorSysDropFileText(const CallerRecord& record, const DropFileSource& source) {
-  std::vector<std::string> lines = source.doorSysLines;
+  std::vector<std::string> lines = source.linesAsRead;
   for (const DoorSysNumber& number : kDoorSysNumbers) {
     int32_t now = number.value(record);
     if (now == number.value(source.loaded)) continue;
@@ -147,9 +128,14 @@ std::string DoorSysDropFileText(const CallerRecord& record, const DropFileSource
 void WriteBackDropFile(pc::dos::FileSystem& files, const CallerRecord& record,
                        const DropFileSource& source, DoorLog& log) {
   std::string name = format::FileNamePart(source.dropFilePath);
-  std::string target = (record.bbsDirectory + name).substr(0, kTargetLength);
-  log.WriteDebugLine("  Preparing to update " + target);
-  std::string text = source.dropFileIsSpitfire ? SpitfireDropFileText(record)
+  std::string target = format::EnsureDirSlash(record.bbsDirectory) + name;
+  log.WriteDebugLine("  Preparing to update " + target.substr(0, kTargetLength));
+  // A cut name would be another file: the old one stays as it is.
+  if (target.size() > kTargetLength) {
+    log.WriteLogLine(kDropFileMarker, StepText(ReplaceStep::kCreating) + name);
+    return;
+  }
+  std::string text = source.dropFileIsSpitfire ? SpitfireWriteBackText(record, source)
                                                : DoorSysDropFileText(record, source);
   if (auto failed = ReplaceFile(files, target, text)) {
     log.WriteLogLine(kDropFileMarker, StepText(*failed) + name);

@@ -74,14 +74,14 @@ AbortRequest LoadEventSchedule(SharedAccess& access, std::string_view bbsDirecto
                                EventSchedule& schedule) {
   schedule.eventPending = false;
   pc::Clock& clock = access.machine().clock();
-  auto today = static_cast<uint8_t>(format::WeekdayOf(format::DayNumberOf(clock.Date())));
+  auto today = static_cast<uint8_t>(format::WeekdayOf(format::TodayNumber(clock)));
 
   std::array<EventRecord, kEventRecordCount> records;
   if (!ReadEventRecords(access, std::string(bbsDirectory) + "SFEVENTS.DAT", records)) {
     return term::kEventsUnreadable;
   }
 
-  int32_t now = format::SecondsOfDay(clock.Time());
+  int32_t now = format::NowSeconds(clock);
   int32_t seconds = SecondsUntilNextEvent(records, now, today);
   if (seconds == 0) return std::nullopt;
   schedule.eventPending = true;

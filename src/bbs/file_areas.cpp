@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "bbs/record_file.h"
+#include "bbs/replace_file.h"
 #include "format/path_text.h"
-#include "pc/dos/text_file.h"
 #include "term/abort_reason.h"
 
 namespace bbs {
@@ -79,7 +79,7 @@ AbortRequest LoadFileAreas(SharedAccess& access, const FileAreaLoad& load, forma
     area.listVisibleToAll = 0;
     area.listingKind = 0;
   }
-  std::string path = load.bbsDirectory + "SFFAREA.DAT";
+  std::string path = format::EnsureDirSlash(load.bbsDirectory) + "SFFAREA.DAT";
   if (auto abort = ReadAreaRecords(access, path, load.securityLevel, heap, table)) return abort;
   if (!load.localMode && load.carrierDetect && !load.carrierDetect()) return kCarrierLost;
   if (load.dupeCheck) return WriteDirectoryList(access.files(), load.doorDirectory, heap, table);
@@ -89,17 +89,16 @@ AbortRequest LoadFileAreas(SharedAccess& access, const FileAreaLoad& load, forma
 AbortRequest WriteDirectoryList(pc::dos::FileSystem& files, std::string_view doorDirectory,
                                 format::Heap& heap, FileAreaTable& table) {
   std::string path = std::string(doorDirectory) + "FILEDIRS.LIS";
-  pc::dos::TextFile list(files);
-  if (list.OpenWrite(path) != pc::dos::kOk) return kListNotCreated;
+  std::string text;
   for (int number = 1; number <= table.areaCount; ++number) {
-    if (list.WriteLine(table.area(number).directory.Read(heap)) != pc::dos::kOk) {
-      list.Close();
-      return kListingNotWritten;
-    }
+    text += table.area(number).directory.Read(heap) + "\r\n";
   }
-  // The text file hands its buffer to DOS when closed: a failing close is a
-  // line that was not written.
-  if (list.Close() != pc::dos::kOk) return kListingNotWritten;
+  // Every node's transfer program reads the list while other nodes start:
+  // it is written beside and renamed into place, never rewritten in place.
+  if (auto failed = ReplaceFile(files, path, text)) {
+    bool notCreated = *failed == ReplaceStep::kCreating || *failed == ReplaceStep::kRenaming;
+    return notCreated ? kListNotCreated : kListingNotWritten;
+  }
   table.duplicateCheckOption = (" -NO" + path).substr(0, kOptionLength);
   return std::nullopt;
 }

@@ -69,9 +69,10 @@ struct FileAreaLoad {
 AbortRequest LoadFileAreas(SharedAccess& access, const FileAreaLoad& load, format::Heap& heap,
                            FileAreaTable& table);
 
-// Writes DoorDirectory + "FILEDIRS.LIS", one area directory a line, and sets
-// the duplicate-check option. Abort reasons: 16 (not created), 3 (a line not
-// written).
+// Writes DoorDirectory + "FILEDIRS.LIS", one area directory a line, beside
+// the old list and renamed over it, and sets the duplicate-check option.
+// Abort reasons: 16 (not created, or not put in place), 3 (not written whole,
+// as on a full disk); either way the old list stays as it was.
 AbortRequest WriteDirectoryList(pc::dos::FileSystem& files, std::string_view doorDirectory,
                                 format::Heap& heap, FileAreaTable& table);
 

@@ -126,7 +126,7 @@ void ChatSession::Greet() {
   std::string text =
       "\x0c"
       "Excuse me " +
-      context_.state.callerRecord.firstName + ", but the SysOp needs to chat with you....\r\n\r\n";
+      context_.state.CallerRecord.firstName + ", but the SysOp needs to chat with you....\r\n\r\n";
   context_.state.terminal.SendLine(text);
   // Sending showed the text in the door's own window too, over the chat's:
   // the chat's screen is drawn again on top.

@@ -58,7 +58,8 @@ int WeekdayOf(int32_t dayNumber) {
   return (dayNumber + 6) % 7;
 }
 
-int32_t DayNumberOf(const pc::DosDate& date) {
+int32_t TodayNumber(const pc::Clock& clock) {
+  pc::DosDate date = clock.Date();
   return DayNumberOf(date.day, date.month, date.year);
 }
 

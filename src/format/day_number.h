@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "pc/dos/date_time.h"
+#include "pc/clock_interface.h"
 
 namespace format {
 
@@ -27,7 +27,7 @@ int32_t DayNumberOf(int day, int month, int year);
 CalendarDate SplitDayNumber(int32_t dayNumber);
 // 0 (Sunday) to 6 (Saturday); 7 for NoDate.
 int WeekdayOf(int32_t dayNumber);
-// The day number of a DOS date.
-int32_t DayNumberOf(const pc::DosDate& date);
+// The day number of the DOS date.
+int32_t TodayNumber(const pc::Clock& clock);
 
 }  // namespace format

@@ -11,8 +11,9 @@ ClockTime SplitSeconds(int32_t time) {
   return {time / 3600, time / 60 % 60, time % 60};
 }
 
-int32_t SecondsOfDay(const pc::DosTime& time) {
-  return SecondsOfDay(time.hours, time.minutes, time.seconds);
+int32_t NowSeconds(const pc::Clock& clock) {
+  pc::DosTime now = clock.Time();
+  return SecondsOfDay(now.hours, now.minutes, now.seconds);
 }
 
 }  // namespace format

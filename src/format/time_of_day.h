@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-#include "pc/dos/date_time.h"
-#include "pc/tick_count.h"
+#include "pc/clock_interface.h"
 
 namespace format {
 
@@ -22,7 +21,7 @@ struct ClockTime {
 int32_t SecondsOfDay(uint8_t hours, uint8_t minutes, uint8_t seconds);
 // All 0 for NoTime (and for any value outside a day).
 ClockTime SplitSeconds(int32_t time);
-// SecondsOfDay of a DOS time.
-int32_t SecondsOfDay(const pc::DosTime& time);
+// SecondsOfDay of the DOS clock.
+int32_t NowSeconds(const pc::Clock& clock);
 
 }  // namespace format

@@ -2,27 +2,13 @@
 
 #include <cstdint>
 
-#include "pc/dos/date_time.h"
-#include "pc/tick_count.h"
+#include "pc/clock_interface.h"
 
 namespace pc {
 
 // Ticks since midnight for a time of day, and back.
 uint32_t TicksFromTime(const DosTime& time);
 DosTime TimeFromTicks(uint32_t ticks);
-
-// One interface for the host's wall clock and a test's virtual clock.
-class Clock {
- public:
-  virtual ~Clock() = default;
-  virtual bool IsVirtual() const = 0;
-  // The BIOS counter: 0 .. kTicksPerDay - 1.
-  virtual uint32_t Ticks() const = 0;
-  virtual DosDate Date() const = 0;
-  virtual DosTime Time() const = 0;
-  // Milliseconds of host time until the counter next changes (0 on a virtual clock).
-  virtual int MillisecondsToNextTick() const = 0;
-};
 
 class HostClock final : public Clock {
  public:

@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "pc/host/line_binding.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -12,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+
+#include "pc/host/line_binding.h"
 
 namespace pc {
 namespace {

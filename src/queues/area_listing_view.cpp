@@ -47,7 +47,7 @@ void ReportListingError(QueueFloor& floor, int area) {
 std::string ListingPathOf(QueueFloor& floor, int area) {
   const bbs::FileArea& entry = floor.state.fileAreas->area(area);
   return bbs::ListingFilePath(entry.listingKind, entry.directory.Read(*floor.state.heap), area,
-                              floor.state.nodeRecord.listingDirectory);
+                              floor.state.NodeRecord.listingDirectory);
 }
 
 void SendFirstDisplayLine(QueueFloor& floor, const std::string& line) {

@@ -38,7 +38,7 @@ int32_t SaturatingSum(int32_t a, int32_t b) {
 // time does not allow it, else store the path.
 DownloadCheck AddIfTimeAllows(const DownloadRules& rules, int area, const std::string& path,
                               int32_t size) {
-  run::DownloadQueue& queue = rules.state.downloadQueue;
+  run::DownloadQueue& queue = rules.state.DownloadQueue;
   if (queue.count >= kMaxQueueEntries) return {DownloadCheckResult::QueueFull, area, 0, 0};
   const Totals before{queue.count, queue.downloadsCountedToday, queue.queuedBytes,
                       queue.estimatedSeconds};
@@ -89,7 +89,7 @@ DownloadCheck RequestDownloadByName(const DownloadRules& rules, std::string_view
     if (!FindOrdinaryFile(rules.files, directory, name, size)) continue;
     if (size == 0) return {DownloadCheckResult::EmptyFile, area, 0, 0};
     if (!areas.area(area).accessible) return {DownloadCheckResult::AreaNotAllowed, area, 0, 0};
-    int64_t wanted = static_cast<int64_t>(rules.state.downloadQueue.queuedBytes) + size;
+    int64_t wanted = static_cast<int64_t>(rules.state.DownloadQueue.queuedBytes) + size;
     if (wanted > rules.state.dailyByteLimit)
       return {DownloadCheckResult::NotEnoughBytes, area, 0, 0};
     return AddIfTimeAllows(rules, area, directory + std::string(name), size);
@@ -103,7 +103,7 @@ DownloadCheck AcceptFoundFile(const DownloadRules& rules, int area, std::string_
   if (!rules.state.fileAreas->area(area).accessible) {
     return {DownloadCheckResult::AreaNotAllowed, area, 0, 0};
   }
-  if (rules.state.downloadQueue.downloadsCountedToday >= rules.state.dailyFileLimit) {
+  if (rules.state.DownloadQueue.downloadsCountedToday >= rules.state.dailyFileLimit) {
     return {DownloadCheckResult::DailyLimitReached, area, 0, 0};
   }
   return AddIfTimeAllows(rules, area, AreaDirectory(rules, area) + std::string(name), size);

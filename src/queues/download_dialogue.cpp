@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kRefusalWidth = 70;  // covers the progress text behind it
 
 bool DailyLimitReached(QueueFloor& floor) {
-  return floor.state.downloadQueue.downloadsCountedToday >= floor.state.dailyFileLimit;
+  return floor.state.DownloadQueue.downloadsCountedToday >= floor.state.dailyFileLimit;
 }
 
 void SendDailyLimitEnding(QueueFloor& floor) {
@@ -102,11 +102,11 @@ void SelectFilesForDownload(QueueFloor& floor) {
   SendDialogueTitle(floor, " Selecting Files For Download ", '\x1F');
   term::Terminal& caller = floor.terminal();
   while (!DailyLimitReached(floor)) {
-    if (QueueTimeExhausted(floor.state.downloadQueue, floor.SecondsLeft())) {
+    if (QueueTimeExhausted(floor.state.DownloadQueue, floor.SecondsLeft())) {
       SendTimeUsedUp(floor);
       return;
     }
-    SendNamePrompt(floor, floor.state.downloadQueue.count + 1, "download");
+    SendNamePrompt(floor, floor.state.DownloadQueue.count + 1, "download");
     std::string answer = caller.ReadLine(12, true);
     if (answer.empty()) return;
     if (!IsValidFileName(answer)) {

@@ -19,7 +19,7 @@ StyledText ToFirstName(QueueFloor& floor, std::string_view rest) {
 
 StyledText AcceptedLine(QueueFloor& floor, const DownloadCheck& check, std::string_view name) {
   using namespace term;
-  std::string count = format::NumberText(floor.state.downloadQueue.count);
+  std::string count = format::NumberText(floor.state.DownloadQueue.count);
   // "(n) NAME" fills 20 columns; the padding goes with the name.
   std::string named = ") " + std::string(name);
   size_t shown = 3 + count.size() + name.size();

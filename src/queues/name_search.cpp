@@ -7,6 +7,7 @@
 #include "format/number_picture.h"
 #include "format/path_text.h"
 #include "format/text.h"
+#include "queues/area_search.h"
 #include "queues/caller_keys.h"
 #include "queues/dialogues.h"
 #include "queues/download_outcomes.h"
@@ -14,13 +15,6 @@
 
 namespace queues {
 namespace {
-
-// The pattern is put behind an area's directory: a separator, a drive or a
-// parent step would reach, and name, files outside the BBS's areas.
-bool StaysInsideArea(std::string_view pattern) {
-  return pattern.find_first_of("\\/:") == std::string_view::npos &&
-         pattern.find("..") == std::string_view::npos;
-}
 
 void SendSearching(QueueFloor& floor, const std::string& pattern) {
   StyledText text;
@@ -104,19 +98,10 @@ void FindFileByName(QueueFloor& floor) {
   if (answer.empty()) return;
   std::string pattern = format::CutText(format::WithDefaultExtension(answer, "ZIP"), 12);
   SendSearching(floor, pattern);
-  if (!StaysInsideArea(pattern)) return;
-
-  const bbs::FileAreaTable& areas = *floor.state.fileAreas;
-  pc::dos::FileSystem& files = floor.machine.files();
-  for (int area = 1; area <= areas.areaCount; ++area) {
-    std::string directory = areas.area(area).directory.Read(*floor.state.heap);
-    if (directory.empty()) continue;
-    pc::dos::FindData found;
-    for (uint16_t result = files.FindFirst(directory + pattern, 0, found); result == pc::dos::kOk;
-         result = files.FindNext(found)) {
-      if (!OfferFound(floor, area, found, pattern)) return;
-    }
-  }
+  SearchAreas(floor.machine.files(), *floor.state.heap, *floor.state.fileAreas, pattern,
+              [&](int area, const pc::dos::FindData& found) {
+                return OfferFound(floor, area, found, pattern);
+              });
 }
 
 }  // namespace queues

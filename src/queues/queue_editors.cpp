@@ -114,7 +114,7 @@ void SendEmptyEditor(QueueFloor& floor, const EditorTexts& texts) {
 }  // namespace
 
 void EditDownloadQueue(QueueFloor& floor) {
-  run::DownloadQueue& queue = floor.state.downloadQueue;
+  run::DownloadQueue& queue = floor.state.DownloadQueue;
   if (queue.count <= 0 || queue.paths.empty()) {
     SendEmptyEditor(floor, kDownloadTexts);
     return;
@@ -130,7 +130,7 @@ void EditDownloadQueue(QueueFloor& floor) {
 }
 
 void EditUploadQueue(QueueFloor& floor) {
-  run::UploadQueue& queue = floor.state.uploadQueue;
+  run::UploadQueue& queue = floor.state.UploadQueue;
   if (queue.count <= 0 || queue.entries.empty()) {
     SendEmptyEditor(floor, kUploadTexts);
     return;

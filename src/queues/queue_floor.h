@@ -25,7 +25,7 @@ struct QueueFloor {
 
   term::Terminal& terminal() { return state.terminal; }
   bool ansi() const { return state.terminal.AnsiEnabled; }
-  const std::string& firstName() const { return state.callerRecord.firstName; }
+  const std::string& firstName() const { return state.CallerRecord.firstName; }
   int32_t SecondsLeft() const {
     return state.TimeLeftTimer.RemainingSeconds(machine.clock().Ticks());
   }

@@ -67,7 +67,7 @@ constexpr size_t kDownloadTitleColourWidth = 112;
 }  // namespace
 
 void ListDownloadQueue(QueueFloor& floor) {
-  const run::DownloadQueue& queue = floor.state.downloadQueue;
+  const run::DownloadQueue& queue = floor.state.DownloadQueue;
   if (queue.count <= 0) {
     SendEmptyQueue(floor, ", you do not have any files queued for download!");
     return;
@@ -85,7 +85,7 @@ void ListDownloadQueue(QueueFloor& floor) {
 }
 
 void ListUploadQueue(QueueFloor& floor) {
-  const run::UploadQueue& queue = floor.state.uploadQueue;
+  const run::UploadQueue& queue = floor.state.UploadQueue;
   if (queue.count <= 0) {
     SendEmptyQueue(floor, ", you do not have any files queued for upload!");
     return;

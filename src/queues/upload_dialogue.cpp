@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kRefusalWidth = 70;
 
 bool UploadQueueFull(QueueFloor& floor) {
-  return floor.state.uploadQueue.count >= kMaxQueueEntries;
+  return floor.state.UploadQueue.count >= kMaxQueueEntries;
 }
 
 void SendUploadLimitEnding(QueueFloor& floor) {
@@ -74,7 +74,7 @@ void AddFilesToUploadQueue(QueueFloor& floor) {
   SendDialogueTitle(floor, " Adding Files To Upload Queue ", '\x1E');
   term::Terminal& caller = floor.terminal();
   while (!UploadQueueFull(floor)) {
-    SendNamePrompt(floor, floor.state.uploadQueue.count + 1, "upload");
+    SendNamePrompt(floor, floor.state.UploadQueue.count + 1, "upload");
     std::string name = caller.ReadLine(static_cast<int>(kMaxUploadName), true);
     if (name.empty()) return;
     if (!IsValidFileName(name)) {
@@ -92,13 +92,13 @@ void AddFilesToUploadQueue(QueueFloor& floor) {
     }
     std::string description = ReadDescription(floor);
     if (description.empty()) return;
-    if (floor.state.systemRecord.properCaseDescriptions) {
+    if (floor.state.SystemRecord.properCaseDescriptions) {
       description = format::CutText(bbs::CaseDescription(floor.state.upcaseWords, description),
                                     kMaxDescription);
     }
     caller.SendLine("");
     caller.SendLine("");
-    AppendUpload(floor.state.uploadQueue, name, description);
+    AppendUpload(floor.state.UploadQueue, name, description);
   }
   SendUploadLimitEnding(floor);
 }

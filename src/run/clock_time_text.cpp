@@ -6,7 +6,7 @@
 namespace run {
 
 std::string ClockTimeText(const pc::Clock& clock) {
-  std::string text = format::FormatTime12("HH:mm:ss te", format::SecondsOfDay(clock.Time()));
+  std::string text = format::FormatTime12("HH:mm:ss te", format::NowSeconds(clock));
   if (text.size() > 12) text.resize(12);
   if (!text.empty() && text.front() == ' ') text.erase(0, 1);
   return text;

@@ -45,8 +45,8 @@ void Door::AbortDoor(AbortReason reason) {
 
 void Door::SendSysOpRequest() {
   term::Terminal& caller = terminal();
-  const std::string& firstName = state_.callerRecord.firstName;
-  const std::string& bbsName = state_.doorConfig.BbsName;
+  const std::string& firstName = state_.CallerRecord.firstName;
+  const std::string& bbsName = state_.DoorConfig.BbsName;
   if (caller.AnsiEnabled) {
     caller.SendLine("     " + term::Yellow() + firstName + term::BrightWhite() +
                     ", the SysOp has requested that you return to");
@@ -60,7 +60,7 @@ void Door::SendSysOpRequest() {
 
 void Door::SendClosingLines() {
   term::Terminal& caller = terminal();
-  const std::string& bbsName = state_.doorConfig.BbsName;
+  const std::string& bbsName = state_.DoorConfig.BbsName;
   caller.SendLine("");
   caller.SendLine("");
   if (state_.HangUpOnClose) {
@@ -90,11 +90,11 @@ void Door::CloseDoor(bool aborting) {
   }
   DeleteNormalFiles(machine_.files(), s.WorkDirectory);
   machine_.files().Delete(s.DoorDirectory + "FILES.2GO");
-  bbs::WriteBackDropFile(machine_.files(), s.callerRecord, s.dropFile, s.doorLog);
+  bbs::WriteBackDropFile(machine_.files(), s.CallerRecord, s.dropFile, s.doorLog);
   std::string program = std::string(kProgramName) + std::string(kVersionTag);
   s.doorLog.WriteLogLine(program + " closed at " + ClockTimeText(machine_.clock()));
   if (s.HangUpOnClose) {
-    s.doorLog.WriteLogLine(s.callerRecord.fullName + " logged off via " + program);
+    s.doorLog.WriteLogLine(s.CallerRecord.fullName + " logged off via " + program);
   }
   if (!terminal().LocalMode) ClosePort();
   machine_.Terminate(aborting ? 1 : 0);

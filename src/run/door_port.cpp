@@ -21,7 +21,7 @@ constexpr uint32_t kOneSecondTicks = 18;
 
 void Door::OpenCallerLine() {
   DoorState& s = state_;
-  const bbs::CallerRecord& caller = s.callerRecord;
+  const bbs::CallerRecord& caller = s.CallerRecord;
   uint32_t speed;
   if (caller.openAtConnectSpeed) {
     s.doorLog.WriteDebugLine("  Opened port with Baud Rate = " +

@@ -48,10 +48,13 @@ struct UploadQueue {
   int16_t count = 0;
 };
 
-// The one record of the running door. Fields carry the names the door's parts
-// give them, grouped by the part that owns them. LocalMode, AnsiEnabled, the
-// shared key and InactivityTimer live in the terminal, which every caller
-// reader and writer shares.
+// The one record of the running door, its fields grouped by the part that
+// owns them. Names: a field the door's parts name keeps that name exactly as
+// they give it (LocalMode, TimeLeftTimer, CallerRecord, DownloadQueue...),
+// even where it is also the name of its type, which is then written in full
+// (run::DoorConfig DoorConfig); every other field is lowerCamel. LocalMode,
+// AnsiEnabled, the shared key and InactivityTimer live in the terminal, which
+// every caller reader and writer shares.
 struct DoorState {
   DoorState(pc::Machine& machine, term::DoorControl& control);
   ~DoorState();
@@ -59,7 +62,7 @@ struct DoorState {
   DoorState& operator=(const DoorState&) = delete;
 
   // --- the command line, built first among the support layers ---
-  CommandLine commandLine;
+  run::CommandLine CommandLine;
   // Where the file areas and name lists keep their strings.
   std::unique_ptr<format::Heap> heap;
 
@@ -74,7 +77,7 @@ struct DoorState {
   int localAnsiError = 0;
 
   // --- the configuration file ---
-  DoorConfig doorConfig;
+  run::DoorConfig DoorConfig;
 
   // --- the time guard ---
   format::CountdownTimer TimeLeftTimer;
@@ -84,10 +87,10 @@ struct DoorState {
   std::unique_ptr<serial::SerialPort> port;  // none in a local run, or once closed
 
   // --- the BBS's files ---
-  bbs::CallerRecord callerRecord;
+  bbs::CallerRecord CallerRecord;
   bbs::DropFileSource dropFile;
-  bbs::NodeRecord nodeRecord;
-  bbs::SystemRecord systemRecord;
+  bbs::NodeRecord NodeRecord;
+  bbs::SystemRecord SystemRecord;
   bbs::SharedAccess sharedAccess;
   bbs::DoorLog doorLog;
   std::unique_ptr<bbs::FileAreaTable> fileAreas;
@@ -96,8 +99,8 @@ struct DoorState {
   bbs::EventSchedule eventSchedule;
 
   // --- the queues ---
-  DownloadQueue downloadQueue;
-  UploadQueue uploadQueue;
+  run::DownloadQueue DownloadQueue;
+  run::UploadQueue UploadQueue;
   int16_t dailyFileLimit = 0;
   int32_t dailyByteLimit = 0;
   int32_t downloadBytesCountedToday = 0;

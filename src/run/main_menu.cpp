@@ -49,8 +49,8 @@ void Door::ShowBanner() {
 
 void Door::SendQueueLine() {
   term::Terminal& caller = terminal();
-  std::string uploads = format::FormatNumber("###", state_.uploadQueue.count);
-  std::string downloads = format::FormatNumber("###", state_.downloadQueue.count);
+  std::string uploads = format::FormatNumber("###", state_.UploadQueue.count);
+  std::string downloads = format::FormatNumber("###", state_.DownloadQueue.count);
   if (caller.AnsiEnabled) {
     caller.SendLine(format::CenterText(
         term::BrightWhite() + "Files queued for UPLOAD: " + term::Yellow() + uploads +
@@ -147,8 +147,8 @@ void Door::DrawCallerStatus() {
   screen::LocalScreen local(machine_.screen());
   std::string frame = " Caller:" + std::string(33, ' ') + "From:" + std::string(34, ' ');
   local.WriteAt(25, 1, frame, kStatusAttribute);
-  local.WriteAt(25, 10, state_.callerRecord.fullName, kStatusNameAttribute);
-  local.WriteAt(25, 48, state_.callerRecord.location, kStatusNameAttribute);
+  local.WriteAt(25, 10, state_.CallerRecord.fullName, kStatusNameAttribute);
+  local.WriteAt(25, 48, state_.CallerRecord.location, kStatusNameAttribute);
 }
 
 }  // namespace run

@@ -31,11 +31,11 @@ void ChooseCaseMap(const pc::Machine& machine) {
 void LoadAreas(Door& door) {
   DoorState& s = door.state();
   bbs::FileAreaLoad load;
-  load.bbsDirectory = s.callerRecord.bbsDirectory;
-  load.securityLevel = s.callerRecord.securityLevel;
+  load.bbsDirectory = s.CallerRecord.bbsDirectory;
+  load.securityLevel = s.CallerRecord.securityLevel;
   load.localMode = door.terminal().LocalMode;
   load.carrierDetect = [&door] { return door.CarrierPresent(); };
-  load.dupeCheck = s.doorConfig.DupeCheck;
+  load.dupeCheck = s.DoorConfig.DupeCheck;
   load.doorDirectory = s.DoorDirectory;
   bbs::AbortRequest abort = bbs::LoadFileAreas(s.sharedAccess, load, *s.heap, *s.fileAreas);
   if (abort) door.AbortDoor(*abort);
@@ -56,7 +56,7 @@ Door& PrepareRun(pc::Machine& machine, const UpperFloors& upper) {
 
   objects->door = std::make_unique<Door>(machine);
   Door& door = *objects->door;
-  door.state().commandLine = std::move(commandLine);
+  door.state().CommandLine = std::move(commandLine);
   door.driver = objects->driver.get();
   if (upper.menuCommands) door.commands = upper.menuCommands(door);
   if (upper.consoleCommands) door.console = upper.consoleCommands(door);

@@ -43,27 +43,27 @@ void Door::LogLine(std::string_view marker, std::string_view text) {
 
 void Door::StartDoor() {
   DoorState& s = state_;
-  std::string dropDirectory = format::CutText(s.commandLine.SwitchValue("/DAT"), kDirectoryLength);
-  if (bbs::LoadDropFile(machine_.files(), dropDirectory, s.callerRecord, s.dropFile) !=
+  std::string dropDirectory = format::CutText(s.CommandLine.SwitchValue("/DAT"), kDirectoryLength);
+  if (bbs::LoadDropFile(machine_.files(), dropDirectory, s.CallerRecord, s.dropFile) !=
       bbs::kDropFileLoaded) {
     AbortDoor(kDropFileUnreadable);
   }
   CloseOnEndingSignals();
-  const bbs::CallerRecord& caller = s.callerRecord;
-  terminal().LocalMode = s.commandLine.SwitchPresent("/L") || caller.connectSpeed == 0;
-  s.DebugMode = s.commandLine.SwitchPresent("/DEBUG");
+  const bbs::CallerRecord& caller = s.CallerRecord;
+  terminal().LocalMode = s.CommandLine.SwitchPresent("/L") || caller.connectSpeed == 0;
+  s.DebugMode = s.CommandLine.SwitchPresent("/DEBUG");
   SetStartValues();
 
   s.DoorDirectory = DirectoryOfProgram(machine_);
   s.WorkDirectory = WorkDirectoryFor(s.DoorDirectory, caller.nodeNumber);
   PrepareWorkDirectory(machine_.files(), s.WorkDirectory);
 
-  std::string configName = ConfigFileNameFrom(s.commandLine.SwitchValue("/C"));
-  if (!ReadDoorConfig(machine_, configName, s.DoorDirectory, s.doorConfig)) {
+  std::string configName = ConfigFileNameFrom(s.CommandLine.SwitchValue("/C"));
+  if (!ReadDoorConfig(machine_, configName, s.DoorDirectory, s.DoorConfig)) {
     AbortDoor(kConfigUnreadable);
   }
-  terminal().NoBeep = s.doorConfig.NoBeep;
-  s.doorLog.logFilePath = bbs::DoorLogFileFor(s.doorConfig.LogFileName, caller.bbsDirectory);
+  terminal().NoBeep = s.DoorConfig.NoBeep;
+  s.doorLog.logFilePath = bbs::DoorLogFileFor(s.DoorConfig.LogFileName, caller.bbsDirectory);
   s.doorLog.DebugMode = s.DebugMode;
 
   s.doorLog.WriteLogLine(caller.firstName + " opened " + std::string(kProgramName) +
@@ -96,16 +96,16 @@ void Door::CloseOnEndingSignals() {
 
 void Door::SetStartValues() {
   DoorState& s = state_;
-  const bbs::CallerRecord& caller = s.callerRecord;
+  const bbs::CallerRecord& caller = s.CallerRecord;
   terminal().AnsiEnabled = caller.ansiGraphics;
   s.CarrierLost = false;
   s.HangUpOnClose = false;
   s.SendBackWithMessage = false;
-  s.doorConfig = DoorConfig{};
-  s.downloadQueue = DownloadQueue{};
-  s.uploadQueue = UploadQueue{};
+  s.DoorConfig = DoorConfig{};
+  s.DownloadQueue = DownloadQueue{};
+  s.UploadQueue = UploadQueue{};
   s.dailyFileLimit = std::max<int16_t>(caller.maxDownloadsPerDay, 0);
-  s.downloadQueue.downloadsCountedToday = caller.downloadsToday;
+  s.DownloadQueue.downloadsCountedToday = caller.downloadsToday;
   s.dailyByteLimit = caller.maxDownloadBytesPerDay;
   s.downloadBytesCountedToday = caller.downloadBytesToday;
   s.charsPerSecond = caller.connectSpeed / 10;
@@ -118,21 +118,21 @@ void Door::SetStartValues() {
 
 void Door::ReadBbsRecords() {
   DoorState& s = state_;
-  uint8_t node = bbs::ReadNodeRecord(s.sharedAccess, s.callerRecord.bbsDirectory, s.nodeRecord);
+  uint8_t node = bbs::ReadNodeRecord(s.sharedAccess, s.CallerRecord.bbsDirectory, s.NodeRecord);
   if (node != bbs::kRecordRead) {
     s.doorLog.WriteLogLine(bbs::RecordReadFailureMessage(node, "SFNODE.DAT"));
   }
   uint8_t system =
-      bbs::ReadSystemRecord(s.sharedAccess, s.nodeRecord.systemDirectory, s.systemRecord);
+      bbs::ReadSystemRecord(s.sharedAccess, s.NodeRecord.systemDirectory, s.SystemRecord);
   if (system != bbs::kRecordRead) {
     s.doorLog.WriteLogLine(bbs::RecordReadFailureMessage(system, "SFSYSTEM.DAT"));
   }
-  const std::string& systemDirectory = s.nodeRecord.systemDirectory;
-  if (s.systemRecord.properCaseDescriptions) {
+  const std::string& systemDirectory = s.NodeRecord.systemDirectory;
+  if (s.SystemRecord.properCaseDescriptions) {
     bbs::LoadUpcaseWords(machine_.files(), systemDirectory, *s.heap, s.upcaseWords);
   }
   bbs::LoadBarredNames(machine_.files(), systemDirectory, *s.heap, s.barredNames);
-  bbs::AbortRequest events = bbs::LoadEventSchedule(s.sharedAccess, s.callerRecord.bbsDirectory,
+  bbs::AbortRequest events = bbs::LoadEventSchedule(s.sharedAccess, s.CallerRecord.bbsDirectory,
                                                     s.doorLog, s.eventSchedule);
   if (events) AbortDoor(*events);
 }

@@ -6,12 +6,12 @@
 namespace transfer {
 
 std::string HsLinkParameters(const run::DoorState& state) {
-  std::string parameters = " -P" + std::to_string(state.callerRecord.comPort);
+  std::string parameters = " -P" + std::to_string(state.CallerRecord.comPort);
   parameters += " -U" + state.WorkDirectory;
-  if (state.downloadQueue.count > 0) {
+  if (state.DownloadQueue.count > 0) {
     parameters += " @" + state.DoorDirectory + std::string(kSendListName);
   }
-  if (state.doorConfig.DupeCheck && state.fileAreas) {
+  if (state.DoorConfig.DupeCheck && state.fileAreas) {
     parameters += state.fileAreas->duplicateCheckOption;
   }
   return parameters;

@@ -49,7 +49,7 @@ HsLinkLaunch::HsLinkLaunch(TransferHost& host, run::DoorState& state, pc::Machin
 
 void HsLinkLaunch::LaunchHsLink() {
   term::Terminal& caller = state_.terminal;
-  const run::DoorConfig& config = state_.doorConfig;
+  const run::DoorConfig& config = state_.DoorConfig;
   state_.transferSucceeded = false;
   caller.localScreen().SetWindow(screen::kWholeScreen);
   caller.ClearScreen();
@@ -155,14 +155,14 @@ int16_t HsLinkLaunch::Execute(const std::string& command, const std::string& swa
   transfer::ExecStageHook hook = [this](uint8_t stage, uint16_t value) {
     this->ExecStageHook(stage, value);
   };
-  if (state_.doorConfig.SwapOut) return executor_.ExecSwapped(command, false, hook, swapFile);
+  if (state_.DoorConfig.SwapOut) return executor_.ExecSwapped(command, false, hook, swapFile);
   return executor_.ExecInPlace(command, false, hook);
 }
 
 void HsLinkLaunch::ExecStageHook(uint8_t stage, uint16_t value) {
   if (stage != 1 || !state_.DebugMode) return;
   bbs::DoorLog& log = state_.doorLog;
-  if (state_.doorConfig.SwapOut) {
+  if (state_.DoorConfig.SwapOut) {
     const SwapState& swap = executor_.swapState();
     log.WriteLogLine(bbs::kDebugMarker,
                      "  " + std::to_string(swap.bytesToSwap) +

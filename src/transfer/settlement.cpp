@@ -26,7 +26,7 @@ void Settlement::SettleTransfer() {
     ShowStatistics(credit);
     if (!state_.HangUpOnClose) WaitForKey();
   }
-  queues::ClearQueues(state_.downloadQueue, state_.uploadQueue);
+  queues::ClearQueues(state_.DownloadQueue, state_.UploadQueue);
   state_.uploadedFiles = 0;
   state_.uploadedBytes = 0;
   if (state_.TimeLeftTimer.Expired(Now())) host_.CloseDoor(false);
@@ -35,7 +35,7 @@ void Settlement::SettleTransfer() {
 int32_t Settlement::UploadCredit() {
   double seconds = static_cast<double>(queues::EstimateTransferSeconds(state_.uploadedBytes,
                                                                        state_.charsPerSecond)) *
-                   state_.nodeRecord.uploadCreditFactor;
+                   state_.NodeRecord.uploadCreditFactor;
   int32_t credit = TruncatedToInt32(seconds);
   const bbs::EventSchedule& events = state_.eventSchedule;
   if (events.eventPending) {
@@ -52,10 +52,10 @@ int32_t Settlement::UploadCredit() {
 }
 
 void Settlement::CountTransfer(int32_t credit) {
-  bbs::CallerRecord& record = state_.callerRecord;
-  const run::DownloadQueue& downloads = state_.downloadQueue;
+  bbs::CallerRecord& record = state_.CallerRecord;
+  const run::DownloadQueue& downloads = state_.DownloadQueue;
   record.totalUploads = static_cast<int16_t>(record.totalUploads + state_.uploadedFiles);
-  if (!state_.doorConfig.FreeDownloads) {
+  if (!state_.DoorConfig.FreeDownloads) {
     record.totalDownloads = static_cast<int16_t>(record.totalDownloads + downloads.count);
     record.downloadsToday = downloads.downloadsCountedToday;
     record.totalDownloadKilobytes =
@@ -70,7 +70,7 @@ void Settlement::CountTransfer(int32_t credit) {
 void Settlement::LogTransfer(int32_t credit) {
   bbs::DoorLog& log = state_.doorLog;
   if (credit / 60 > 0) {
-    log.WriteLogLine(bbs::kEventMarker, "  " + state_.callerRecord.firstName +
+    log.WriteLogLine(bbs::kEventMarker, "  " + state_.CallerRecord.firstName +
                                             " was given an upload time credit of " +
                                             std::to_string(credit / 60) + " minutes.");
     if (state_.creditAdjustedForEvent) {
@@ -78,7 +78,7 @@ void Settlement::LogTransfer(int32_t credit) {
     }
   }
   // The door cannot tell which files the transfer program really sent.
-  const run::DownloadQueue& downloads = state_.downloadQueue;
+  const run::DownloadQueue& downloads = state_.DownloadQueue;
   for (int16_t i = 0; i < downloads.count && static_cast<size_t>(i) < downloads.paths.size(); ++i) {
     log.WriteLogLine(
         bbs::kDownloadMarker,
@@ -99,7 +99,7 @@ void Settlement::ShowStatistics(int32_t credit) {
                        : format::CenterText(kTitle, 79));
   caller.SendLine("");
   line("     Files Uploaded........:  ", std::to_string(state_.uploadedFiles));
-  line("     Files Downloaded......:  ", std::to_string(state_.downloadQueue.count));
+  line("     Files Downloaded......:  ", std::to_string(state_.DownloadQueue.count));
   int32_t seconds = state_.transferSeconds;
   line("     File Transfer Time....:  ", std::to_string(seconds / 60) + white + " min. " + yellow +
                                              std::to_string(seconds % 60) + white +

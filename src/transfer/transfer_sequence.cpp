@@ -35,7 +35,7 @@ void TransferSequence::RunTransfer() {
 }
 
 void TransferSequence::WriteSendList() {
-  if (!transfer::WriteSendList(machine_.files(), state_.DoorDirectory, state_.downloadQueue)) {
+  if (!transfer::WriteSendList(machine_.files(), state_.DoorDirectory, state_.DownloadQueue)) {
     host_.AbortDoor(term::kDownloadListingFailed);
   }
 }

@@ -17,7 +17,7 @@ constexpr uint8_t kCallerAttribute = 0x5E;  // yellow on magenta
 
 void ShowTransferStatus(pc::bios::TextScreen& screen, const run::DoorState& state, uint32_t now) {
   screen::LocalScreen local(screen);
-  const bbs::CallerRecord& caller = state.callerRecord;
+  const bbs::CallerRecord& caller = state.CallerRecord;
   std::string minutes = format::NumberText(state.TimeLeftTimer.RemainingSeconds(now) / 60);
   const std::string lines[] = {
       format::CenterText(run::TitleLine(), 79),

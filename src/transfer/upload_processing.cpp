@@ -38,7 +38,7 @@ void UploadProcessing::CollectUploads() {
     ++state_.uploadedFiles;
     int32_t size = ClampedSum(found.size, 0);
     if (int n = AnnouncedEntry(found.name); n > 0) {
-      state_.uploadQueue.entries[static_cast<size_t>(n - 1)].fileSize = size;
+      state_.UploadQueue.entries[static_cast<size_t>(n - 1)].fileSize = size;
       state_.uploadedBytes = ClampedSum(state_.uploadedBytes, size);
       PlaceUpload(n);
     } else {
@@ -67,7 +67,7 @@ void UploadProcessing::ShowCheckingBanner() {
 }
 
 int UploadProcessing::AnnouncedEntry(std::string_view name) const {
-  const run::UploadQueue& queue = state_.uploadQueue;
+  const run::UploadQueue& queue = state_.UploadQueue;
   int count = std::min<int>(queue.count, static_cast<int>(queue.entries.size()));
   for (int n = 1; n <= count; ++n) {
     if (queue.entries[static_cast<size_t>(n - 1)].fileName == name) return n;
@@ -76,12 +76,12 @@ int UploadProcessing::AnnouncedEntry(std::string_view name) const {
 }
 
 void UploadProcessing::PlaceUpload(int n) {
-  Place(state_.uploadQueue.entries[static_cast<size_t>(n - 1)]);
+  Place(state_.UploadQueue.entries[static_cast<size_t>(n - 1)]);
 }
 
 void UploadProcessing::Place(const run::UploadEntry& upload) {
   pc::dos::FileSystem& files = machine_.files();
-  const std::string& uploadDirectory = state_.doorConfig.UploadDirectory;
+  const std::string& uploadDirectory = state_.DoorConfig.UploadDirectory;
   std::string source = WorkPath(upload.fileName);
   uint16_t result = CopyFile(copyCalls_, source, uploadDirectory + upload.fileName,
                              transfer_.copyBuffer, state_.sharedAccess.openMode());
@@ -99,12 +99,12 @@ void UploadProcessing::Place(const run::UploadEntry& upload) {
 
 void UploadProcessing::RecordPlaced(const run::UploadEntry& upload, std::string_view directory) {
   if (ForSysOpOnly(upload)) {
-    state_.doorLog.WriteSysOpNote(state_.nodeRecord.systemDirectory, state_.callerRecord.nodeNumber,
-                                  state_.callerRecord.fullName, ListingOf(upload));
+    state_.doorLog.WriteSysOpNote(state_.NodeRecord.systemDirectory, state_.CallerRecord.nodeNumber,
+                                  state_.CallerRecord.fullName, ListingOf(upload));
     return;
   }
   bbs::AppendListingEntry(machine_.files(), directory, ListingOf(upload),
-                          format::DayNumberOf(machine_.clock().Date()));
+                          format::TodayNumber(machine_.clock()));
 }
 
 void UploadProcessing::AdoptUpload(std::string_view name, int32_t size) {
@@ -119,7 +119,7 @@ void UploadProcessing::AdoptUpload(std::string_view name, int32_t size) {
     return TurnAwayDuplicate();
   }
   state_.uploadedBytes = ClampedSum(state_.uploadedBytes, size);
-  run::UploadQueue& queue = state_.uploadQueue;
+  run::UploadQueue& queue = state_.UploadQueue;
   if (queue.count >= queues::kMaxQueueEntries) {
     // No slot is left for it: it is filed and logged all the same, and no
     // entry is written past the last slot.
@@ -172,7 +172,7 @@ std::string UploadProcessing::AskDescription() {
     caller.SendText(kPrompt);
   }
   std::string description = caller.ReadLine(45, false);
-  if (state_.systemRecord.properCaseDescriptions) {
+  if (state_.SystemRecord.properCaseDescriptions) {
     description = bbs::CaseDescription(state_.upcaseWords, description);
   }
   caller.SendLine("");

@@ -1,6 +1,12 @@
 #include "bbs/drop_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
 
 #include "bbs_fixture.h"
 #include "mkbbs/text_layouts.h"
@@ -133,7 +139,7 @@ TEST_F(DropFileTest, ReadsDoorSysInItsOwnUnits) {
   ASSERT_EQ(Load(tree.dropDirectory), kDropFileLoaded);
   EXPECT_FALSE(source.dropFileIsSpitfire);
   EXPECT_EQ(source.dropFilePath, "C:\\SF\\DOOR.SYS");
-  EXPECT_EQ(source.doorSysLines.size(), 52u);
+  EXPECT_EQ(source.linesAsRead.size(), 52u);
   EXPECT_EQ(record.comPort, 2);
   EXPECT_EQ(record.connectSpeed, 115200);
   EXPECT_FALSE(record.ansiGraphics);
@@ -207,7 +213,7 @@ TEST_F(WriteBackTest, KeepsDoorSysAsReadWithChangedCountersInItsUnits) {
   WriteBackDropFile(sim.machine().files(), record, source, log);
   EXPECT_EQ(sim.drive().Read("SF/DOOR.SYS"), before) << "nothing changed, nothing rewritten";
 
-  std::vector<std::string> lines = source.doorSysLines;
+  std::vector<std::string> lines = source.linesAsRead;
   record.totalUploads += 1;              // line 28
   record.totalDownloads += 3;            // line 29
   record.downloadBytesToday += 123456;   // line 30, kilobytes of 1000
@@ -232,17 +238,118 @@ TEST_F(WriteBackTest, AFailedStepIsLoggedAndTheOldFileStaysWhole) {
   ASSERT_EQ(Load(), kDropFileLoaded);
   log.logFilePath = "C:\\SF\\CALLERS.TMP";
   record.totalUploads = 99;
-  // The name the new file is written under is taken by a directory.
+  // The name another writer once used is taken: this one writes under its own.
   std::filesystem::create_directories(sim.root() / "SF" / "SFDOORS.$$$");
   WriteBackDropFile(sim.machine().files(), record, source, log);
-  EXPECT_EQ(sim.drive().Read("SF/SFDOORS.DAT"), mkbbs::JoinLines(SpitfireLines()));
-  EXPECT_EQ(LogText(), "        \x15  An Error Occurred rewriting SFDOORS.DAT\r\n");
+  EXPECT_NE(sim.drive().Read("SF/SFDOORS.DAT").find("\r\n99\r\n"), std::string::npos);
+  EXPECT_EQ(LogText(), "");
 
   // A BBS directory that does not exist: nothing to replace, one line.
-  std::filesystem::remove(sim.root() / "SF" / "CALLERS.TMP");
   record.bbsDirectory = "C:\\MISSING\\";
   WriteBackDropFile(sim.machine().files(), record, source, log);
   EXPECT_EQ(LogText(), "        \x15  An Error Occurred rewriting SFDOORS.DAT\r\n");
+}
+
+// Line 9 names the directory the file goes back to. Without its backslash it
+// gets one; a name that does not fit 79 characters would be cut into another
+// file's name, so the write-back fails and the old file stays.
+TEST_F(WriteBackTest, TheBbsDirectoryGetsItsBackslashAndATooLongTargetIsAFailedRewrite) {
+  std::vector<std::string> lines = SpitfireLines();
+  lines[8] = "C:\\SF";
+  Write("SF/SFDOORS.DAT", lines);
+  ASSERT_EQ(Load(), kDropFileLoaded);
+  log.logFilePath = "C:\\SF\\CALLERS.TMP";
+  record.totalUploads = 99;
+  WriteBackDropFile(sim.machine().files(), record, source, log);
+  lines[11] = "99";
+  EXPECT_EQ(sim.drive().Read("SF/SFDOORS.DAT"), mkbbs::JoinLines(lines));
+  EXPECT_FALSE(std::filesystem::exists(sim.root() / "SFSFDOORS.DAT"));
+  EXPECT_EQ(LogText(), "");
+
+  std::string deep = "SF/" + std::string(67, 'D');
+  std::filesystem::create_directories(sim.root() / deep);
+  record.bbsDirectory = "C:\\SF\\" + std::string(67, 'D') + "\\";  // 74 characters
+  ASSERT_EQ(record.bbsDirectory.size(), 74u);
+  WriteBackDropFile(sim.machine().files(), record, source, log);
+  EXPECT_EQ(LogText(), "        \x15  An Error Occurred rewriting SFDOORS.DAT\r\n");
+  EXPECT_TRUE(std::filesystem::is_empty(sim.root() / deep));
+}
+
+// The lines the door only carries belong to the BBS: they go back as they came,
+// whether or not they fit the field the door reads them into.
+TEST_F(WriteBackTest, EveryLineTheDoorDidNotChangeGoesBackExactlyAsRead) {
+  std::vector<std::string> lines = SpitfireLines();
+  lines[0] = "40000";  // wider than 16 bits
+  lines[2] = " OPEN SESAME ";
+  lines[7] = "abc";  // no number
+  lines[13] = " 7 ";
+  lines[14] = "99999999999";
+  lines[16] = "yes";  // a flag other than TRUE
+  lines[17] = "True";
+  lines[20] = " TRUE";
+  lines[21] = "300";  // wider than 8 bits
+  lines[22] = "-1";
+  lines[32] = "x";
+  Write("SF/SFDOORS.DAT", lines);
+  ASSERT_EQ(Load(), kDropFileLoaded);
+  log.logFilePath = "C:\\SF\\CALLERS.TMP";
+  record.totalUploads += 1;
+  record.downloadBytesToday += 1000;
+  WriteBackDropFile(sim.machine().files(), record, source, log);
+  lines[11] = "13";
+  lines[27] = "151000";
+  EXPECT_EQ(sim.drive().Read("SF/SFDOORS.DAT"), mkbbs::JoinLines(lines));
+}
+
+// Nodes whose drop files name one BBS directory close at the same moment:
+// every write-back goes under a name of its own, and a reader only ever sees
+// one whole drop file.
+TEST_F(WriteBackTest, ProcessesWritingBackIntoOneDirectoryNeverTearTheFile) {
+  Write("SF/SFDOORS.DAT", SpitfireLines());
+  ASSERT_EQ(Load(), kDropFileLoaded);
+  std::string hostFile = (sim.root() / "SF" / "SFDOORS.DAT").string();
+  for (int writers : {2, 32}) {
+    SCOPED_TRACE(::testing::Message() << writers << " writers");
+    std::set<std::string> whole = {sim.drive().Read("SF/SFDOORS.DAT")};
+    for (int node = 0; node < writers; ++node) {
+      CallerRecord theirs = record;
+      theirs.totalUploads = static_cast<int16_t>(1000 + node * 111);
+      theirs.location = std::string(static_cast<size_t>(node % 7) * 3, 'L');
+      whole.insert(SpitfireWriteBackText(theirs, source));
+    }
+    std::vector<pid_t> children;
+    for (int node = 0; node < writers; ++node) {
+      pid_t child = fork();
+      if (child == 0) {
+        sim::SimOptions options;
+        options.machineFile = "[drives]\nC = " + sim.root().string() + "\n";
+        sim::SimMachine own(options);
+        DoorLog ownLog(own.machine());
+        CallerRecord theirs = record;
+        theirs.totalUploads = static_cast<int16_t>(1000 + node * 111);
+        theirs.location = std::string(static_cast<size_t>(node % 7) * 3, 'L');
+        for (int round = 0; round < 20; ++round) {
+          WriteBackDropFile(own.machine().files(), theirs, source, ownLog);
+        }
+        _exit(0);
+      }
+      children.push_back(child);
+    }
+    int torn = 0;
+    for (bool running = true; running;) {
+      std::ifstream in(hostFile, std::ios::binary);
+      std::string seen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (whole.count(seen) == 0) ++torn;
+      running = false;
+      for (pid_t child : children) running |= waitpid(child, nullptr, WNOHANG) == 0;
+    }
+    for (pid_t child : children) waitpid(child, nullptr, 0);
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(whole.count(sim.drive().Read("SF/SFDOORS.DAT")), 1u);
+    for (const auto& entry : std::filesystem::directory_iterator(sim.root() / "SF")) {
+      EXPECT_NE(entry.path().extension(), ".$$$") << entry.path();
+    }
+  }
 }
 
 TEST_F(WriteBackTest, AFullDiskKeepsTheOldFileAndLeavesNoPartialOneBehind) {
@@ -266,8 +373,9 @@ TEST_F(WriteBackTest, AFullDiskKeepsTheOldFileAndLeavesNoPartialOneBehind) {
     EXPECT_EQ(machine.drive().Read("SF/" + tree.dropFileName), before);
     EXPECT_EQ(machine.drive().Read("SF/CALLERS.TMP"),
               "        \x15  An Error Occurred appending " + tree.dropFileName + "\r\n");
-    std::string stem = tree.dropFileName.substr(0, tree.dropFileName.find('.'));
-    EXPECT_FALSE(std::filesystem::exists(machine.root() / "SF" / (stem + ".$$$")));
+    for (const auto& entry : std::filesystem::directory_iterator(machine.root() / "SF")) {
+      EXPECT_NE(entry.path().extension(), ".$$$") << entry.path();
+    }
   }
 }
 

@@ -1,6 +1,11 @@
 #include "bbs/file_areas.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "bbs_fixture.h"
 #include "format/fixed_heap.h"
@@ -90,6 +95,60 @@ TEST_F(FileAreasTest, DirectoryListDependsOnDupeCheck) {
   for (const auto& area : tree.areas) expected += area.directory + "\r\n";
   EXPECT_EQ(sim.drive().Read("DOORS/TANDREL/FILEDIRS.LIS"), expected);
   EXPECT_EQ(table.duplicateCheckOption, " -NOC:\\DOORS\\TANDREL\\FILEDIRS.LIS");
+}
+
+// Other nodes' transfer programs read the list while a node starts, and on
+// a full disk the old list must stay whole: the new one is written beside
+// and renamed into place.
+TEST_F(FileAreasTest, TheListIsReplacedWholeOrNotAtAll) {
+  mkbbs::BbsOptions options;
+  options.areas = 120;
+  options.filesPerArea = 0;
+  mkbbs::BbsTree tree = sim::BuildBbs(sim, options);
+  ASSERT_EQ(Load(LoadFor(tree)), std::nullopt);
+  const std::string list = sim.drive().Read("DOORS/TANDREL/FILEDIRS.LIS");
+  ASSERT_GT(list.size(), 2000u);
+  std::filesystem::path host = sim.root() / "DOORS/TANDREL/FILEDIRS.LIS";
+  auto NoReplacementLeft = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(host.parent_path())) {
+      EXPECT_NE(entry.path().extension(), ".$$$") << entry.path();
+    }
+  };
+
+  {
+    sim::DiskFullAt diskFull(1000);
+    EXPECT_EQ(WriteDirectoryList(sim.machine().files(), tree.doorDirectory, heap, table),
+              term::kDownloadListingFailed);
+  }
+  EXPECT_EQ(sim.drive().Read("DOORS/TANDREL/FILEDIRS.LIS"), list);
+  NoReplacementLeft();
+
+  std::vector<pid_t> nodes;
+  for (int node = 0; node < 32; ++node) {
+    pid_t child = fork();
+    if (child == 0) {
+      sim::SimOptions own;
+      own.machineFile = "[drives]\nC = " + sim.root().string() + "\n";
+      sim::SimMachine machine(own);
+      for (int start = 0; start < 10; ++start) {
+        WriteDirectoryList(machine.machine().files(), tree.doorDirectory, heap, table);
+      }
+      _exit(0);
+    }
+    nodes.push_back(child);
+  }
+  int notWhole = 0;
+  for (bool running = true; running;) {
+    std::ifstream in(host, std::ios::binary);
+    std::string seen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (seen != list) ++notWhole;
+    running = false;
+    for (pid_t child : nodes) running |= waitpid(child, nullptr, WNOHANG) == 0;
+  }
+  for (pid_t child : nodes) waitpid(child, nullptr, 0);
+  EXPECT_EQ(notWhole, 0);
+  EXPECT_EQ(sim.drive().Read("DOORS/TANDREL/FILEDIRS.LIS"), list);
+  NoReplacementLeft();
 }
 
 TEST_F(FileAreasTest, FailuresNameTheAbortReason) {

@@ -20,7 +20,7 @@ TEST(Install, PutsTheProgramsTheManualPageAndTheExamplesInPlace) {
   ASSERT_NE(log.find("rc=0"), std::string::npos) << log;
 
   const std::filesystem::path& root = prefix.path();
-  for (const char* program : {"bin/tandrel", "bin/mkbbs", "bin/caller"}) {
+  for (const char* program : {"bin/tandrel", "bin/mkbbs", "bin/caller", "bin/hslink"}) {
     std::filesystem::path path = root / program;
     ASSERT_TRUE(std::filesystem::exists(path)) << program << "\n" << log;
     EXPECT_NE(std::filesystem::status(path).permissions() & std::filesystem::perms::owner_exec,

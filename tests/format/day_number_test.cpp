@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "format/time_of_day.h"
+#include "pc/clock.h"
 
 namespace format {
 namespace {
@@ -84,9 +85,10 @@ TEST(DayNumberTest, Weekdays) {
   EXPECT_EQ(WeekdayOf(DayNumberOf(20, 12, 2026)), 0);  // Sunday
 }
 
-TEST(DayNumberTest, DayAndSecondsOfADosDateAndTime) {
-  EXPECT_EQ(DayNumberOf(pc::DosDate{7, 3, 1994, 1}), DayNumberOf(7, 3, 1994));
-  EXPECT_EQ(SecondsOfDay(pc::DosTime{13, 45, 30, 50}), 13 * 3600 + 45 * 60 + 30);
+TEST(DayNumberTest, TodayAndNowFromTheDosClock) {
+  pc::VirtualClock clock({7, 3, 1994, 1}, {13, 45, 30, 50});
+  EXPECT_EQ(TodayNumber(clock), DayNumberOf(7, 3, 1994));
+  EXPECT_EQ(NowSeconds(clock), 13 * 3600 + 45 * 60 + 30);
 }
 
 TEST(TimeOfDayTest, SecondsOfDayWrapsAndSplitsBack) {

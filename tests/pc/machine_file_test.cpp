@@ -38,6 +38,10 @@ ps2 = yes
 [ems]
 kilobytes = 0
 
+[exec]
+memory = 400
+host variables = HOME  LANG
+
 [console]
 mode = headless
 )",
@@ -60,6 +64,8 @@ mode = headless
   EXPECT_TRUE(config.ps2);
   EXPECT_EQ(config.emsKilobytes, 0u);
   EXPECT_EQ(config.consoleMode, ConsoleMode::kHeadless);
+  EXPECT_EQ(config.execKilobytes, 400u);
+  EXPECT_EQ(config.execHostVariables, (std::vector<std::string>{"HOME", "LANG"}));
 }
 
 TEST(MachineFile, ANoteMayFollowAHeaderOrAValue) {
@@ -106,6 +112,8 @@ TEST(MachineFile, EmptyFileKeepsTheDefaults) {
   EXPECT_EQ(config.dosMinor, 22);
   EXPECT_EQ(config.memoryKilobytes, 640u);
   EXPECT_EQ(config.emsKilobytes, 1024u);
+  EXPECT_EQ(config.execKilobytes, 450u);
+  EXPECT_TRUE(config.execHostVariables.empty());
   EXPECT_FALSE(config.consoleMode.has_value());
 }
 
@@ -128,6 +136,8 @@ TEST(MachineFile, ErrorsNameTheFileTheLineAndTheKey) {
       {"[dos]\nprogram = DOORS\\TANDREL.EXE\n", "m.ini:2: program: expected a full DOS path"},
       {"[dos]\nprogram = /srv/bbs/doors/\n", "m.ini:2: program: expected a full DOS path"},
       {"[ems]\nkilobytes = 100\n", "m.ini:2: kilobytes: EMS comes in 16-kilobyte pages"},
+      {"[exec]\nmemory = 641\n", "m.ini:2: memory: bad value '641' (expected 0..640)"},
+      {"[exec]\nhost variables = A=B\n", "m.ini:2: host variables: bad variable name 'A=B'"},
       {"[console]\nmode = fancy\n", "m.ini:2: mode: bad value 'fancy' (terminal or headless)"},
       {"C = /srv\n", "m.ini:1: C: key outside a section"},
       {"[dos]\nversion\n", "m.ini:2: version: expected KEY = VALUE"},

@@ -37,7 +37,7 @@ TEST(SelectFilesForDownload, PlainScreenOfOneAcceptedFile) {
                             "Checking file transfer request.  Please wait, JOHN ...\r"
                             "(1) SF3.ZIP           345,678 bytes    4 min. 7 sec. (approx.)\r\n\r\n"
                             "(2) File to download?  <CR>=none: ");
-  EXPECT_EQ(door.bbs.door().state().downloadQueue.paths,
+  EXPECT_EQ(door.bbs.door().state().DownloadQueue.paths,
             std::vector<std::string>{door.bbs.tree().areas[1].directory + "SF3.ZIP"});
 }
 
@@ -94,7 +94,7 @@ TEST(SelectFilesForDownload, EveryRefusalCoversTheProgressText) {
   for (const std::string& text : expected) {
     EXPECT_NE(door.shown.find(text), std::string::npos) << text << "\nin\n" << door.shown;
   }
-  EXPECT_EQ(door.bbs.door().state().downloadQueue.count, 0);
+  EXPECT_EQ(door.bbs.door().state().DownloadQueue.count, 0);
 }
 
 TEST(SelectFilesForDownload, ColourRefusalsAreColouredThenPadded) {
@@ -116,7 +116,7 @@ TEST(SelectFilesForDownload, TheDailyLimitEndsTheDialogueAtOnce) {
     QueueDoor door;
     door.prepare = [&](QueueFloor& floor) {
       floor.state.dailyFileLimit = c.limit;
-      floor.state.downloadQueue.downloadsCountedToday = c.counted;
+      floor.state.DownloadQueue.downloadsCountedToday = c.counted;
     };
     door.Run(SelectFilesForDownload);
     EXPECT_EQ(door.shown,
@@ -167,7 +167,7 @@ TEST(SelectFilesForDownload, DefaultExtensionsAndThePromptNumber) {
                {"(4) File", "\r"}});
   door.Run(SelectFilesForDownload);
   EXPECT_NE(door.shown.find("Unable to find SF3..  Please try again."), std::string::npos);
-  const auto& paths = door.bbs.door().state().downloadQueue.paths;
+  const auto& paths = door.bbs.door().state().DownloadQueue.paths;
   ASSERT_EQ(paths.size(), 3u);
   EXPECT_EQ(format::FileNamePart(paths[0]), "SF3.ZIP");
   EXPECT_EQ(format::FileNamePart(paths[1]), "README.ZIP");
@@ -180,8 +180,8 @@ TEST(SelectFilesForDownload, AFullQueueIsRefusedAndTheDialogueGoesOn) {
   door.prepare = [](QueueFloor& floor) {
     OpenAreas(floor);
     floor.state.dailyFileLimit = 500;
-    for (int i = 0; i < 100; ++i) floor.state.downloadQueue.paths.push_back("C:\\X.ZIP");
-    floor.state.downloadQueue.count = 100;
+    for (int i = 0; i < 100; ++i) floor.state.DownloadQueue.paths.push_back("C:\\X.ZIP");
+    floor.state.DownloadQueue.count = 100;
   };
   door.Script({{"(101) File", "a\r"}, {"(101) File", "\r"}});
   door.Run(SelectFilesForDownload);
@@ -189,7 +189,7 @@ TEST(SelectFilesForDownload, AFullQueueIsRefusedAndTheDialogueGoesOn) {
                             "\r\n\r\n(101) File"),
             std::string::npos)
       << door.shown;
-  EXPECT_EQ(door.bbs.door().state().downloadQueue.paths.size(), 100u);
+  EXPECT_EQ(door.bbs.door().state().DownloadQueue.paths.size(), 100u);
 }
 
 }  // namespace

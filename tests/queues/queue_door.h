@@ -38,8 +38,8 @@ class QueueDoor {
           door.StartDoor();
           run::DoorState& s = door.state();
           bbs::FileAreaLoad load;
-          load.bbsDirectory = s.callerRecord.bbsDirectory;
-          load.securityLevel = s.callerRecord.securityLevel;
+          load.bbsDirectory = s.CallerRecord.bbsDirectory;
+          load.securityLevel = s.CallerRecord.securityLevel;
           load.localMode = door.terminal().LocalMode;
           load.carrierDetect = [&door] { return door.CarrierPresent(); };
           load.dupeCheck = false;

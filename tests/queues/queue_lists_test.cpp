@@ -18,16 +18,16 @@ const std::string kErase = "\r" + std::string(49, ' ') + "\r";
 
 void FillDownloads(QueueFloor& floor, int count) {
   for (int i = 1; i <= count; ++i) {
-    floor.state.downloadQueue.paths.push_back("C:\\FILES\\F" + std::to_string(i) + ".ZIP");
+    floor.state.DownloadQueue.paths.push_back("C:\\FILES\\F" + std::to_string(i) + ".ZIP");
   }
-  floor.state.downloadQueue.count = static_cast<int16_t>(count);
+  floor.state.DownloadQueue.count = static_cast<int16_t>(count);
 }
 
 void FillUploads(QueueFloor& floor, int count) {
   for (int i = 1; i <= count; ++i) {
-    floor.state.uploadQueue.entries.push_back({"U" + std::to_string(i) + ".ZIP", 0, "Desc"});
+    floor.state.UploadQueue.entries.push_back({"U" + std::to_string(i) + ".ZIP", 0, "Desc"});
   }
-  floor.state.uploadQueue.count = static_cast<int16_t>(count);
+  floor.state.UploadQueue.count = static_cast<int16_t>(count);
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -137,7 +137,7 @@ TEST(QueueEditors, NumbersOutsideTheQueueAndAnswersTypedOver) {
                             "\r\n\r\n" + kDlPrompt +
                             "2A\b\b\a2A is not in your download queue!\r\n" + "\r\n\r\n" +
                             kDlPrompt + "X\bQ\b");
-  EXPECT_EQ(door.bbs.door().state().downloadQueue.count, 6);
+  EXPECT_EQ(door.bbs.door().state().DownloadQueue.count, 6);
 }
 
 TEST(QueueEditors, TheConfirmationRemovesOnlyOnY) {
@@ -148,13 +148,13 @@ TEST(QueueEditors, TheConfirmationRemovesOnlyOnY) {
   EXPECT_NE(keep.shown.find("3\b\r\n\r\n     Remove F3.ZIP from the DL Queue? [y/N] \b"),
             std::string::npos)
       << keep.shown;
-  EXPECT_EQ(keep.bbs.door().state().downloadQueue.count, 6);
+  EXPECT_EQ(keep.bbs.door().state().DownloadQueue.count, 6);
 
   QueueDoor remove;
   remove.prepare = [](QueueFloor& floor) { FillDownloads(floor, 6); };
   remove.Script({{"<Q>uit ", "3\r"}, {"[y/N] ", "xy"}});
   remove.Run(EditDownloadQueue);
-  const run::DownloadQueue& queue = remove.bbs.door().state().downloadQueue;
+  const run::DownloadQueue& queue = remove.bbs.door().state().DownloadQueue;
   EXPECT_EQ(queue.count, 5);
   EXPECT_EQ(queue.paths[2], "C:\\FILES\\F4.ZIP");
   EXPECT_NE(remove.shown.find("[y/N] \b\b"), std::string::npos);

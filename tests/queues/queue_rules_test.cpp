@@ -77,7 +77,7 @@ class QueueRules : public ::testing::Test {
   DownloadRules Rules(int32_t secondsLeft = 3600) {
     return DownloadRules{state_, sim_.machine().files(), secondsLeft};
   }
-  run::DownloadQueue& queue() { return state_.downloadQueue; }
+  run::DownloadQueue& queue() { return state_.DownloadQueue; }
 
   sim::SimMachine sim_;
   term::FakeDoor door_;

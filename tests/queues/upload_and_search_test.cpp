@@ -28,7 +28,7 @@ TEST(AddFilesToUploadQueue, PlainScreenOfOneAnnouncedFile) {
             "\r\n\r\n" + format::CenterText("\x1E Adding Files To Upload Queue \x1E", 79) +
                 "\r\n\r\n(1) File to upload?  <CR>=none: NEW.ZIP\r\n" + kProgress + kRuler +
                 "NEW bbs door for dos\r\n\r\n(2) File to upload?  <CR>=none: ");
-  const run::UploadQueue& queue = door.bbs.door().state().uploadQueue;
+  const run::UploadQueue& queue = door.bbs.door().state().UploadQueue;
   ASSERT_EQ(queue.count, 1);
   EXPECT_EQ(queue.entries[0].fileName, "NEW.ZIP");
   // The sample system record asks for proper-cased descriptions.
@@ -59,20 +59,20 @@ TEST(AddFilesToUploadQueue, BarredBeforeDuplicateAndDuplicatesInClosedAreas) {
       << door.shown;
   // README: no extension added; an empty description ends with nothing queued.
   EXPECT_NE(door.shown.find("<CR>=none: README\r\n" + kProgress + kRuler), std::string::npos);
-  EXPECT_EQ(door.bbs.door().state().uploadQueue.count, 0);
+  EXPECT_EQ(door.bbs.door().state().UploadQueue.count, 0);
 }
 
 TEST(AddFilesToUploadQueue, TheHundredthNameEndsTheDialogue) {
   QueueDoor door(QueueBbs(true));
   door.prepare = [](QueueFloor& floor) {
-    floor.state.systemRecord.properCaseDescriptions = false;
-    for (int i = 0; i < 99; ++i) floor.state.uploadQueue.entries.push_back({"A", 0, "b"});
-    floor.state.uploadQueue.count = 99;
+    floor.state.SystemRecord.properCaseDescriptions = false;
+    for (int i = 0; i < 99; ++i) floor.state.UploadQueue.entries.push_back({"A", 0, "b"});
+    floor.state.UploadQueue.count = 99;
   };
   std::string description = "\\" + std::string(44, 'd') + "X";  // a 46th key is not taken
   door.Script({{"=none: ", "last.zip\r"}, {"description?  ", description + "\r"}});
   door.Run(AddFilesToUploadQueue);
-  const run::UploadQueue& queue = door.bbs.door().state().uploadQueue;
+  const run::UploadQueue& queue = door.bbs.door().state().UploadQueue;
   ASSERT_EQ(queue.count, 100);
   EXPECT_EQ(queue.entries[99].description, "\\" + std::string(44, 'd'));
   const std::string Y = "\x1b[0;1;33;40m", W = "\x1b[0;1;37;40m", BY = "\x1b[0;1;5;33;40m";
@@ -84,8 +84,8 @@ TEST(AddFilesToUploadQueue, TheHundredthNameEndsTheDialogue) {
 
   QueueDoor full;
   full.prepare = [](QueueFloor& floor) {
-    for (int i = 0; i < 100; ++i) floor.state.uploadQueue.entries.push_back({"A", 0, "b"});
-    floor.state.uploadQueue.count = 100;
+    for (int i = 0; i < 100; ++i) floor.state.UploadQueue.entries.push_back({"A", 0, "b"});
+    floor.state.UploadQueue.count = 100;
   };
   full.Run(AddFilesToUploadQueue);
   EXPECT_EQ(full.shown,
@@ -126,7 +126,7 @@ TEST(FindFileByName, OffersEachFindPerAreaAndQueuesWhatIsTaken) {
                             "\r\n\aJOHN, you are not allowed to download from Area #6!\r\n" + goOn),
             std::string::npos)
       << door.shown;
-  EXPECT_EQ(door.bbs.door().state().downloadQueue.paths,
+  EXPECT_EQ(door.bbs.door().state().DownloadQueue.paths,
             (std::vector<std::string>{AreaFile(door, 1, "SF3TEST.ZIP"),
                                       AreaFile(door, 2, "SF3TEST.ZIP")}));
 }
@@ -136,7 +136,7 @@ TEST(FindFileByName, NoAnswerStillAsksToGoOnAndTheLimitRefusesEachTake) {
   door.PutFile(1, "ONE.ZIP", 20);
   door.PutFile(1, "TWO.ZIP", 20);
   door.prepare = [](QueueFloor& floor) {
-    floor.state.downloadQueue.downloadsCountedToday = floor.state.dailyFileLimit;
+    floor.state.DownloadQueue.downloadsCountedToday = floor.state.dailyFileLimit;
   };
   door.Script({{")?  ", "*.zip\r"},
                {"[Y/n]  ", "n"},
@@ -152,7 +152,7 @@ TEST(FindFileByName, NoAnswerStillAsksToGoOnAndTheLimitRefusesEachTake) {
                             "download!\r\nContinue"),
             std::string::npos)
       << door.shown;
-  EXPECT_EQ(door.bbs.door().state().downloadQueue.count, 0);
+  EXPECT_EQ(door.bbs.door().state().DownloadQueue.count, 0);
 }
 
 TEST(FindFileByName, PatternsReachingOutsideTheAreasFindNothing) {

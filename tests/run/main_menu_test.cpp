@@ -143,8 +143,8 @@ TEST(MainMenu, EnterRedrawsWithFreshCountsAndOtherKeysDoNot) {
   int step = 0;
   bbs.machine().AddSimulationStep([&] {
     if (step == 0 && bbs.Screen().Contains("Enter Command")) {
-      bbs.door().state().uploadQueue.count = 3;
-      bbs.door().state().downloadQueue.count = 12;
+      bbs.door().state().UploadQueue.count = 3;
+      bbs.door().state().DownloadQueue.count = 12;
       console.Then(sim::Typed("x"));
       step = 1;
     } else if (step >= 1 && step < 40) {

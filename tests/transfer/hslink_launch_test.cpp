@@ -156,7 +156,7 @@ TEST(HsLinkLaunch, ExecutorResultsAreReportedAndNothingIsAccounted) {
     EXPECT_TRUE(t.Logged(std::string("\xF0  ") + test.text));
     EXPECT_NE(t.bbs.Log().find(" with return code = 0\r\n"), std::string::npos);
     // No statistics: the menu came back without a key at them.
-    EXPECT_GE((t.bbs.machine().clock().Ticks() - start) / 18.2, 5.0);
+    EXPECT_GE(sim::SecondsIn(t.bbs.machine().clock().Ticks() - start), 5.0);
   }
 }
 

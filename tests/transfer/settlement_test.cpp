@@ -39,12 +39,12 @@ Outcome Settle(TransferFixture& t, const Upload& upload) {
     run::DoorState& state = door.state();
     uint32_t now = door.machine().clock().Ticks();
     state.charsPerSecond = kCps14400;
-    state.nodeRecord.uploadCreditFactor = upload.factor;
+    state.NodeRecord.uploadCreditFactor = upload.factor;
     state.eventSchedule.eventPending = upload.eventSeconds.has_value();
     if (upload.eventSeconds)
       state.eventSchedule.eventCountdown.StartSeconds(now, *upload.eventSeconds);
     state.TimeLeftTimer.StartSeconds(now, upload.timeLeftSeconds);
-    state.callerRecord.timeCreditSeconds = 0;
+    state.CallerRecord.timeCreditSeconds = 0;
     state.transferSucceeded = true;
     state.HangUpOnClose = upload.hangUp;
     state.uploadedFiles = 1;
@@ -52,7 +52,7 @@ Outcome Settle(TransferFixture& t, const Upload& upload) {
     DoorHost host(door);
     Settlement(host, state, door.machine()).SettleTransfer();
     outcome.timeLeftAfter = state.TimeLeftTimer.RemainingSeconds(door.machine().clock().Ticks());
-    outcome.timeCreditSeconds = state.callerRecord.timeCreditSeconds;
+    outcome.timeCreditSeconds = state.CallerRecord.timeCreditSeconds;
     outcome.adjusted = state.creditAdjustedForEvent;
   });
   outcome.screen = t.bbs.Screen().Text();
@@ -146,12 +146,12 @@ TEST(Settlement, CountersAndDownloadLines) {
     t.bbs.RunWithDoor([&](run::Door& door) {
       door.StartDoor();
       run::DoorState& state = door.state();
-      before = state.callerRecord;
-      state.downloadQueue.paths = {"C:\\FILES\\ONE\\A.ZIP", "C:\\FILES\\TWO\\B.ZIP",
+      before = state.CallerRecord;
+      state.DownloadQueue.paths = {"C:\\FILES\\ONE\\A.ZIP", "C:\\FILES\\TWO\\B.ZIP",
                                    "C:\\FILES\\TWO\\C.ZIP"};
-      state.downloadQueue.count = 3;
-      state.downloadQueue.queuedBytes = 2'500'999;
-      state.downloadQueue.downloadsCountedToday = static_cast<int16_t>(before.downloadsToday + 3);
+      state.DownloadQueue.count = 3;
+      state.DownloadQueue.queuedBytes = 2'500'999;
+      state.DownloadQueue.downloadsCountedToday = static_cast<int16_t>(before.downloadsToday + 3);
       testing::Announce(state, "UP.ZIP", "up");
       state.uploadedFiles = 2;
       state.uploadedBytes = 1999;
@@ -159,9 +159,9 @@ TEST(Settlement, CountersAndDownloadLines) {
       state.HangUpOnClose = true;
       DoorHost host(door);
       Settlement(host, state, door.machine()).SettleTransfer();
-      after = state.callerRecord;
-      queuesEmpty = state.downloadQueue.count == 0 && state.downloadQueue.paths.empty() &&
-                    state.downloadQueue.queuedBytes == 0 && state.uploadQueue.count == 0 &&
+      after = state.CallerRecord;
+      queuesEmpty = state.DownloadQueue.count == 0 && state.DownloadQueue.paths.empty() &&
+                    state.DownloadQueue.queuedBytes == 0 && state.UploadQueue.count == 0 &&
                     state.uploadedFiles == 0 && state.uploadedBytes == 0;
     });
 
@@ -193,18 +193,18 @@ TEST(Settlement, AFailedTransferOnlyEmptiesTheQueues) {
     run::DoorState& state = door.state();
     uint32_t now = door.machine().clock().Ticks();
     state.charsPerSecond = kCps14400;
-    state.downloadQueue.paths = {"C:\\FILES\\ONE\\A.ZIP"};
-    state.downloadQueue.count = 1;
+    state.DownloadQueue.paths = {"C:\\FILES\\ONE\\A.ZIP"};
+    state.DownloadQueue.count = 1;
     state.uploadedFiles = 1;
     state.uploadedBytes = 1000000;
     state.transferSucceeded = false;
-    before = state.callerRecord;
+    before = state.CallerRecord;
     timeLeftBefore = state.TimeLeftTimer.RemainingSeconds(now);
     DoorHost host(door);
     Settlement(host, state, door.machine()).SettleTransfer();
-    after = state.callerRecord;
+    after = state.CallerRecord;
     timeLeftAfter = state.TimeLeftTimer.RemainingSeconds(door.machine().clock().Ticks());
-    EXPECT_EQ(state.downloadQueue.count, 0);
+    EXPECT_EQ(state.DownloadQueue.count, 0);
     EXPECT_EQ(state.uploadedBytes, 0);
   });
 
@@ -227,7 +227,7 @@ TEST(Settlement, TheStatisticsWaitForAKeyUnlessTheCallerLogsOff) {
     Outcome outcome = Settle(t, upload);
     end = t.bbs.machine().clock().Ticks();
 
-    EXPECT_EQ((end - start) / 18.2 >= 30, !hangUp);
+    EXPECT_EQ(sim::SecondsIn(end - start) >= 30, !hangUp);
     EXPECT_NE(outcome.screen.find("     Press any key to continue...."), std::string::npos);
   }
 }

@@ -1,7 +1,9 @@
 #include "transfer/swap_executor.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <random>
@@ -9,6 +11,7 @@
 #include "format/fixed_heap.h"
 #include "pc/dos/character_device.h"
 #include "pc/ems/expanded_memory.h"
+#include "pc/host/line_fd.h"
 #include "scripted_child.h"
 #include "sim_machine.h"
 #include "transfer/drive_class.h"
@@ -32,10 +35,14 @@ class ConsoleRecorder final : public pc::dos::CharacterDevice {
 class SwapExecutorTest : public ::testing::Test {
  protected:
   void Make(const std::string& machineFile = "") {
+    // What stands on the last machine goes before it.
+    executor_.reset();
+    child_.reset();
     sim::SimOptions options;
     options.machineFile = machineFile;
     sim_ = std::make_unique<sim::SimMachine>(options);
     sim_->drive().Write("HSLINK.EXE", "#!/bin/sh\n");
+    sim_->drive().Write("TMP/KEEP", "");
     chmod((sim_->root() / "HSLINK.EXE").c_str(), 0755);
     child_ = std::make_unique<sim::ScriptedChild>(machine());
     executor_ = std::make_unique<SwapExecutor>(machine(), [this] { return heapTop_; });
@@ -176,6 +183,8 @@ TEST_F(SwapExecutorTest, NoUsableSwapTargetRunsNothingAndGivesMinus5) {
       {"one byte more than the image", "C:\\TANDREL.SWP", 512, 0},
       {"no name", "", -1, -5},
       {"a drive that is not there", "Q:\\TANDREL.SWP", -1, -5},
+      {"a TEMP directory that is not there", "C:\\NOTEMP\\TANDREL.SWP", -1, -5},
+      {"a TEMP directory", "C:\\TMP\\TANDREL.SWP", -1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -337,6 +346,45 @@ TEST(MakeSwapExecutor, SwapsTheDoorsHeapUpToItsTop) {
   EXPECT_EQ(executor->ExecSwapped("C:\\HSLINK.EXE", false, hook, "TANDREL.SWP"), 0);
   EXPECT_EQ(swapped, int32_t(imageBytes + 200 * 1024 - SwapExecutor::kFirstSwappedOffset));
   EXPECT_EQ(child.runs().size(), 1u);
+}
+
+}  // namespace
+}  // namespace transfer
+
+namespace transfer {
+namespace {
+
+// The whole way with a host program: swapped out to the file, the program on
+// the caller's line with the console as its standard error, the image back.
+TEST(SwapExecutorOnTheHost, AHostProgramRunsOnTheCallersLineWhileTheImageIsOut) {
+  sim::SimOptions options;
+  options.machineFile = "[ems]\nkilobytes = 0\n";
+  sim::SimMachine sim(options);
+  sim.drive().Write("HSLINK.EXE",
+                    "#!/bin/sh\necho \"sending $1\"\necho \"HS/Link running\" >&2\nexit 0\n");
+  chmod((sim.root() / "HSLINK.EXE").c_str(), 0755);
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  std::string error;
+  sim.machine().AttachLine(1, pc::host::MakeInheritedLine(pair[1], error));
+  SwapExecutor executor(sim.machine(), [&] { return executor.firstSwappedByte() + 100000; });
+  auto image = sim.machine().memory().bytes().subspan(executor.firstSwappedByte(), 100000);
+  std::mt19937 random(3);
+  for (uint8_t& byte : image) byte = static_cast<uint8_t>(random());
+  std::vector<uint8_t> before(image.begin(), image.end());
+
+  EXPECT_EQ(executor.ExecSwapped("C:\\HSLINK.EXE -P1", false, nullptr, "TANDREL.SWP"), 0);
+  EXPECT_EQ(executor.ChildReturnCode(), 0);
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), before.begin()));
+  char received[64] = {};
+  ASSERT_GT(recv(pair[0], received, sizeof received - 1, MSG_DONTWAIT), 0);
+  EXPECT_STREQ(received, "sending -P1\n");
+  std::string screen;
+  for (int column = 0; column < 40; ++column) {
+    screen += static_cast<char>(sim.machine().screen().At(0, column).character);
+  }
+  EXPECT_EQ(screen.substr(0, 15), "HS/Link running");  // where the cleared progress text stood
+  close(pair[0]);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ class TransferFixture {
 
 // An upload the caller announced.
 inline void Announce(run::DoorState& state, std::string_view name, std::string_view description) {
-  queues::AppendUpload(state.uploadQueue, name, description);
+  queues::AppendUpload(state.UploadQueue, name, description);
 }
 
 }  // namespace transfer::testing

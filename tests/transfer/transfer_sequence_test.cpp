@@ -34,8 +34,8 @@ TEST(TransferSequence, FilesLeftByAFailedRunAreFiledButNotAccounted) {
   t.beforeTransfer = [](run::DoorState& state) {
     Announce(state, "A.ZIP", "first");
     Announce(state, "B.ZIP", "second");
-    state.downloadQueue.paths = {"C:\\FILES\\ONE\\X.ZIP"};
-    state.downloadQueue.count = 1;
+    state.DownloadQueue.paths = {"C:\\FILES\\ONE\\X.ZIP"};
+    state.DownloadQueue.count = 1;
   };
   t.Receive("A.ZIP", "aaa");
   t.Receive("B.ZIP", "bbb");

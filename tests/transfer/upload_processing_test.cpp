@@ -171,8 +171,8 @@ TEST(Uploads, WithTheQueueFullAnUnannouncedFileIsFiledWithoutAnEntry) {
     CopyFileCalls calls(door.machine().files());
     UploadProcessing(host, state, door.machine(), transfer, calls).CollectUploads();
 
-    EXPECT_EQ(state.uploadQueue.count, 100);
-    EXPECT_EQ(state.uploadQueue.entries.size(), 100u);
+    EXPECT_EQ(state.UploadQueue.count, 100);
+    EXPECT_EQ(state.UploadQueue.entries.size(), 100u);
     EXPECT_EQ(state.uploadedFiles, 1);
     EXPECT_EQ(state.uploadedBytes, 5);
   });

@@ -1,60 +1,104 @@
-// caller LINE [--wait SECONDS] [--raw]
+// caller LINE [--wait SECONDS] [--raw] [--download-dir DIR] [--upload FILE]...
+//        [--no-transfers]
 //
 // A caller's terminal for a door's line: LINE is the path of a pseudo-terminal
 // link (or a serial device) or HOST:PORT of a door listening on TCP. Keys go
 // down the line raw; the door's bytes are shown as a BBS caller's terminal
 // shows them (form feed clears, code-page-437 glyphs), or raw with --raw.
-// Ctrl-] hangs up. Ends when the door closes the line.
+// Like a ZMODEM terminal it answers the door's transfers: the door's files
+// arrive in the download directory (default: the current one), the --upload
+// files go up at the first transfer that asks for files. Ctrl-] hangs up.
+// Ends when the door closes the line.
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "caller/line_target.h"
 #include "caller/raw_terminal.h"
 #include "caller/relay.h"
+#include "caller/transfer_answer.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: caller LINE [--wait SECONDS] [--raw]\n"
+    "usage: caller LINE [--wait SECONDS] [--raw] [--download-dir DIR] [--upload FILE]...\n"
+    "              [--no-transfers]\n"
     "  LINE: a device path (pty link, tty) or HOST:PORT\n"
     "  --wait: how long to keep trying to reach the line (default 10)\n"
     "  --raw: show the door's bytes untranslated\n"
+    "  --download-dir: where the door's files arrive (default: the current directory)\n"
+    "  --upload: a file to send when the door's transfer asks for files (repeatable)\n"
+    "  --no-transfers: a plain terminal that does not answer ZMODEM\n"
     "  Ctrl-] hangs up.\n";
+
+struct Arguments {
+  std::string line;
+  int waitSeconds = 10;
+  bool translate = true;
+  bool transfers = true;
+  caller::AnswerSettings answer;
+  std::string error;
+  bool help = false;
+};
+
+Arguments Parse(int argc, char** argv) {
+  Arguments parsed;
+  for (int i = 1; i < argc && parsed.error.empty(); ++i) {
+    std::string argument = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (argument == "--wait" && hasValue) {
+      parsed.waitSeconds = std::atoi(argv[++i]);
+    } else if (argument == "--raw") {
+      parsed.translate = false;
+    } else if (argument == "--no-transfers") {
+      parsed.transfers = false;
+    } else if (argument == "--download-dir" && hasValue) {
+      parsed.answer.downloadDirectory = argv[++i];
+    } else if (argument == "--upload" && hasValue) {
+      std::error_code failure;
+      std::filesystem::path file = std::filesystem::absolute(argv[++i], failure);
+      if (!std::filesystem::is_regular_file(file, failure)) {
+        parsed.error = "no such file to upload: " + file.string();
+      }
+      parsed.answer.uploads.push_back(file.string());
+    } else if (argument == "-h" || argument == "--help") {
+      parsed.help = true;
+    } else if (parsed.line.empty() && argument.rfind("--", 0) != 0) {
+      parsed.line = argument;
+    } else {
+      parsed.error = "unexpected argument: " + argument;
+    }
+  }
+  std::error_code failure;
+  if (parsed.error.empty() &&
+      !std::filesystem::is_directory(parsed.answer.downloadDirectory, failure)) {
+    parsed.error = "no download directory " + parsed.answer.downloadDirectory.string();
+  }
+  return parsed;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string line;
-  int waitSeconds = 10;
-  bool translate = true;
-  for (int i = 1; i < argc; ++i) {
-    std::string argument = argv[i];
-    if (argument == "--wait" && i + 1 < argc) {
-      waitSeconds = std::atoi(argv[++i]);
-    } else if (argument == "--raw") {
-      translate = false;
-    } else if (argument == "-h" || argument == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (line.empty()) {
-      line = argument;
-    } else {
-      std::fputs(kUsage, stderr);
-      return 2;
-    }
+  Arguments arguments = Parse(argc, argv);
+  if (arguments.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
   caller::LineTarget target;
-  std::string error;
-  if (line.empty() || !caller::ParseLineTarget(line, target, error)) {
+  std::string error = arguments.error;
+  if (!error.empty() || arguments.line.empty() ||
+      !caller::ParseLineTarget(arguments.line, target, error)) {
     if (!error.empty()) std::fprintf(stderr, "caller: %s\n", error.c_str());
     std::fputs(kUsage, stderr);
     return 2;
   }
-  int fd = caller::OpenLine(target, waitSeconds < 0 ? 0 : waitSeconds * 1000, error);
+  int wait = arguments.waitSeconds < 0 ? 0 : arguments.waitSeconds * 1000;
+  int fd = caller::OpenLine(target, wait, error);
   if (fd < 0) {
     std::fprintf(stderr, "caller: %s\n", error.c_str());
     return 1;
@@ -62,7 +106,17 @@ int main(int argc, char** argv) {
   caller::RelayEnd end;
   {
     caller::RawTerminal raw(STDIN_FILENO);
-    end = caller::Relay(STDIN_FILENO, STDOUT_FILENO, fd, translate);
+    caller::TransferAnswer answer(arguments.answer);
+    caller::TransferHandler handler;
+    if (arguments.transfers) {
+      handler = [&](caller::ZmodemStart kind, int lineFd) {
+        raw.Suspend();
+        std::string unread = answer.Answer(kind, lineFd);
+        raw.Resume();
+        return unread;
+      };
+    }
+    end = caller::Relay(STDIN_FILENO, STDOUT_FILENO, fd, arguments.translate, handler);
   }
   close(fd);
   if (end == caller::RelayEnd::kLineClosed) std::fputs("\r\ncaller: line closed\r\n", stderr);

@@ -14,6 +14,11 @@ class RawTerminal {
   RawTerminal(const RawTerminal&) = delete;
   RawTerminal& operator=(const RawTerminal&) = delete;
 
+  // The person's own modes back while a transfer program prints its
+  // progress, and raw again after it.
+  void Suspend();
+  void Resume();
+
  private:
   int fd_;
   bool saved_ = false;

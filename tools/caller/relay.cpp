@@ -25,7 +25,24 @@ bool WriteAll(int fd, const char* bytes, size_t length) {
 
 }  // namespace
 
-RelayEnd Relay(int keyboardFd, int screenFd, int lineFd, bool translate) {
+RelayEnd Relay(int keyboardFd, int screenFd, int lineFd, bool translate,
+               const TransferHandler& answer) {
+  ZmodemStartWatch watch;
+  // Shows the door's bytes; a ZMODEM session among them goes to `answer`,
+  // and what the session left unread is taken as just come in.
+  auto takeLineBytes = [&](std::string bytes) {
+    while (!bytes.empty()) {
+      ZmodemStartFound start = answer ? watch.Scan(bytes) : ZmodemStartFound{};
+      std::string_view part = bytes;
+      if (start.kind != ZmodemStart::kNone) part = part.substr(0, start.before);
+      std::string shown = translate ? TranslateForScreen(part) : std::string(part);
+      if (!WriteAll(screenFd, shown.data(), shown.size())) return false;
+      if (start.kind == ZmodemStart::kNone) return true;
+      bytes = answer(start.kind, lineFd);
+      watch.Reset();
+    }
+    return true;
+  };
   bool keyboardOpen = true;
   char buffer[4096];
   while (true) {
@@ -37,11 +54,9 @@ RelayEnd Relay(int keyboardFd, int screenFd, int lineFd, bool translate) {
     if (fds[0].revents != 0) {
       // A pseudo-terminal whose door went away reads EIO; a socket reads 0.
       ssize_t n = read(lineFd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (n <= 0) return RelayEnd::kLineClosed;
-      std::string_view received(buffer, static_cast<size_t>(n));
-      std::string shown = translate ? TranslateForScreen(received) : std::string(received);
-      if (!WriteAll(screenFd, shown.data(), shown.size())) return RelayEnd::kError;
+      if (!takeLineBytes(std::string(buffer, static_cast<size_t>(n)))) return RelayEnd::kError;
     }
     if (fds[1].revents != 0) {
       ssize_t n = read(keyboardFd, buffer, sizeof buffer);

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,7 +19,9 @@ std::atomic<pid_t> runningChild{0};
 
 namespace {
 
+constexpr size_t kChunk = 64 * 1024;
 constexpr int kWatchMilliseconds = 1000;
+constexpr int kLastBytesMilliseconds = 5000;
 constexpr auto kKillAfter = std::chrono::seconds(5);
 
 class LineSplitter {
@@ -46,14 +51,52 @@ class LineSplitter {
   std::string pending_;
 };
 
+void MakeNonBlocking(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+// Appends what can be read now; false at the end of the stream or an error.
+bool ReadSome(int fd, std::string& into) {
+  char buffer[kChunk];
+  ssize_t n = read(fd, buffer, sizeof buffer);
+  if (n > 0) into.append(buffer, static_cast<size_t>(n));
+  if (n == 0) return false;
+  return n > 0 || errno == EINTR || errno == EAGAIN;
+}
+
+// Writes what can be written now; false on an error.
+bool WriteSome(int fd, std::string& pending) {
+  ssize_t n = write(fd, pending.data(), pending.size());
+  if (n > 0) pending.erase(0, static_cast<size_t>(n));
+  return n >= 0 || errno == EINTR || errno == EAGAIN;
+}
+
+void ReadAllNow(int fd, std::string& into) {
+  while (true) {
+    size_t before = into.size();
+    if (!ReadSome(fd, into) || into.size() == before) return;
+  }
+}
+
+void WriteAllWithin(int fd, std::string& pending, int milliseconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!pending.empty() && std::chrono::steady_clock::now() < deadline) {
+    pollfd out{fd, POLLOUT, 0};
+    if (poll(&out, 1, 100) > 0 && !WriteSome(fd, pending)) return;
+  }
+}
+
 [[noreturn]] void BecomeChild(const std::vector<std::string>& argv, const std::string& directory,
-                              int stderrFd) {
-  dup2(stderrFd, STDERR_FILENO);
+                              int lineEnd, int stderrFd) {
+  dup2(lineEnd, STDIN_FILENO);
+  dup2(lineEnd, STDOUT_FILENO);
+  if (stderrFd >= 0) dup2(stderrFd, STDERR_FILENO);
   if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
-  execv(args[0], args.data());
+  execvp(args[0], args.data());
   _exit(127);
 }
 
@@ -68,49 +111,157 @@ ChildEnd EndOf(int status) {
   return end;
 }
 
+// Copies between the line and the child's socket until the child ends.
+class Relay {
+ public:
+  Relay(pid_t pid, LineFds line, int socketFd, int stderrFd, const ChildWatch& watch)
+      : pid_(pid),
+        line_(line),
+        socket_(socketFd),
+        stderr_(stderrFd),
+        watch_(watch),
+        lines_(watch.onLine) {
+    exitFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  }
+  ~Relay() {
+    if (exitFd_ >= 0) close(exitFd_);
+  }
+
+  int RunUntilExit() {
+    int status = 0;
+    while (true) {
+      pid_t done = waitpid(pid_, &status, WNOHANG);
+      if (done == pid_ || (done < 0 && errno != EINTR)) break;
+      PollOnce();
+      CheckGiveUp();
+    }
+    FinishAfterExit();
+    return status;
+  }
+
+  std::string& toChild() { return toChild_; }
+
+ private:
+  void PollOnce() {
+    enum { kLineIn, kLineOut, kSocket, kStderr, kExit, kCount };
+    pollfd fds[kCount] = {
+        {lineOpen_ && toChild_.size() < kChunk ? line_.in : -1, POLLIN, 0},
+        {lineOpen_ && !toLine_.empty() ? line_.out : -1, POLLOUT, 0},
+        {socket_, 0, 0},
+        {stderr_, POLLIN, 0},
+        {exitFd_, POLLIN, 0},
+    };
+    if (toLine_.size() < kChunk) fds[kSocket].events |= POLLIN;
+    if (!toChild_.empty()) fds[kSocket].events |= POLLOUT;
+    // Without a process descriptor the exit is noticed on a short poll.
+    int timeout = exitFd_ >= 0 ? kWatchMilliseconds : 20;
+    if (poll(fds, kCount, timeout) <= 0) return;
+    if ((fds[kLineIn].revents & (POLLIN | POLLHUP | POLLERR)) != 0 &&
+        !ReadSome(line_.in, toChild_)) {
+      LineGone();
+    }
+    if ((fds[kSocket].revents & POLLIN) != 0) ReadSome(socket_, toLine_);
+    if ((fds[kLineOut].revents & (POLLOUT | POLLERR)) != 0 && !WriteSome(line_.out, toLine_)) {
+      LineGone();
+    }
+    if ((fds[kSocket].revents & POLLOUT) != 0) WriteSome(socket_, toChild_);
+    if ((fds[kStderr].revents & (POLLIN | POLLHUP)) != 0) ReadStderr();
+  }
+
+  // The far end hung up: the child reads the end of its input.
+  void LineGone() {
+    lineOpen_ = false;
+    toLine_.clear();
+    shutdown(socket_, SHUT_WR);
+  }
+
+  void ReadStderr() {
+    std::string text;
+    if (!ReadSome(stderr_, text)) stderr_ = -1;
+    lines_.Take(text);
+  }
+
+  void CheckGiveUp() {
+    auto now = std::chrono::steady_clock::now();
+    if (!termSent_ && watch_.giveUp && now - lastAsked_ > std::chrono::milliseconds(500)) {
+      lastAsked_ = now;
+      if (watch_.giveUp()) {
+        kill(pid_, SIGTERM);
+        termSent_ = now;
+      }
+    } else if (termSent_ && !killSent_ && now - *termSent_ > kKillAfter) {
+      kill(pid_, SIGKILL);
+      killSent_ = true;
+    }
+  }
+
+  // What the child wrote before it ended still goes down the line.
+  void FinishAfterExit() {
+    ReadAllNow(socket_, toLine_);
+    if (lineOpen_) WriteAllWithin(line_.out, toLine_, kLastBytesMilliseconds);
+    while (stderr_ >= 0) ReadStderr();
+    lines_.Flush();
+  }
+
+  pid_t pid_;
+  LineFds line_;
+  int socket_;
+  int stderr_;
+  int exitFd_ = -1;
+  const ChildWatch& watch_;
+  LineSplitter lines_;
+  bool lineOpen_ = true;
+  std::string toChild_;
+  std::string toLine_;
+  std::chrono::steady_clock::time_point lastAsked_{};
+  std::optional<std::chrono::steady_clock::time_point> termSent_;
+  bool killSent_ = false;
+};
+
 }  // namespace
 
 ChildEnd RunChild(const std::vector<std::string>& argv, const std::string& workingDirectory,
-                  const ChildWatch& watch) {
-  int fds[2];
-  if (argv.empty() || pipe2(fds, O_CLOEXEC) != 0) return {};
+                  LineFds line, const ChildWatch& watch) {
+  int pair[2];
+  if (argv.empty() || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return {};
+  int errors[2] = {-1, -1};
+  if (watch.onLine && pipe2(errors, O_CLOEXEC) != 0) errors[0] = errors[1] = -1;
   pid_t pid = fork();
-  if (pid < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    return {};
+  if (pid == 0) BecomeChild(argv, workingDirectory, pair[1], errors[1]);
+  if (errors[1] >= 0) close(errors[1]);
+  ChildEnd end;
+  if (pid > 0) {
+    runningChild = pid;
+    MakeNonBlocking(pair[0]);
+    Relay relay(pid, line, pair[0], errors[0], watch);
+    int status = relay.RunUntilExit();
+    runningChild = 0;
+    end = EndOf(status);
+    end.unread = std::move(relay.toChild());
+    // The child's end is blocking, as the program expects of a line.
+    char buffer[kChunk];
+    for (ssize_t n; (n = recv(pair[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0;) {
+      end.unread.append(buffer, static_cast<size_t>(n));
+    }
   }
-  if (pid == 0) BecomeChild(argv, workingDirectory, fds[1]);
-  runningChild = pid;
-  close(fds[1]);
+  for (int fd : {pair[0], pair[1], errors[0]}) {
+    if (fd >= 0) close(fd);
+  }
+  return end;
+}
 
-  LineSplitter lines(watch.onLine);
-  std::optional<std::chrono::steady_clock::time_point> termSent;
-  bool killSent = false;
-  char buffer[4096];
-  for (bool open = true; open;) {
-    pollfd fd{fds[0], POLLIN, 0};
-    int ready = poll(&fd, 1, kWatchMilliseconds);
-    if (ready > 0) {
-      ssize_t n = read(fds[0], buffer, sizeof buffer);
-      if (n > 0) lines.Take({buffer, static_cast<size_t>(n)});
-      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) open = false;
-    }
-    if (!termSent && watch.giveUp && watch.giveUp()) {
-      kill(pid, SIGTERM);
-      termSent = std::chrono::steady_clock::now();
-    } else if (termSent && !killSent && std::chrono::steady_clock::now() - *termSent > kKillAfter) {
-      kill(pid, SIGKILL);
-      killSent = true;
-    }
-  }
-  lines.Flush();
-  close(fds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  runningChild = 0;
-  return EndOf(status);
+struct LineModes::Saved {
+  termios modes{};
+};
+
+LineModes::LineModes(int fd) : fd_(fd), flags_(fcntl(fd, F_GETFL)), saved_(new Saved) {
+  terminal_ = tcgetattr(fd_, &saved_->modes) == 0;
+}
+
+LineModes::~LineModes() {
+  if (flags_ >= 0) fcntl(fd_, F_SETFL, flags_);
+  if (terminal_) tcsetattr(fd_, TCSANOW, &saved_->modes);
+  delete saved_;
 }
 
 std::optional<std::string> FindHostProgram(const std::vector<std::string>& names) {

@@ -15,12 +15,15 @@ struct ChildEnd {
   bool exited = false;  // false: ended by a signal (or never started)
   int exitCode = -1;
   int signal = 0;
+  // Bytes that came in from the line for the child and that it never read.
+  std::string unread;
   bool Succeeded() const { return exited && exitCode == 0; }
 };
 
 struct ChildWatch {
   // Each line the child writes to its standard error, without line ends or
-  // the blanks progress displays pad with; empty lines are not passed.
+  // the blanks progress displays pad with; empty lines are not passed. Without
+  // it the child's standard error is this program's.
   std::function<void(std::string_view line)> onLine;
   // Asked about once a second: true ends the child (SIGTERM, then SIGKILL).
   std::function<bool()> giveUp;
@@ -29,10 +32,36 @@ struct ChildWatch {
 // The child now running, for a signal handler that passes signals on.
 extern std::atomic<pid_t> runningChild;
 
-// Runs a host program with this process's standard input and output (the
-// caller's line) in `workingDirectory`, and reads its standard error back.
+// Runs a transfer program in `workingDirectory` with the line as its
+// standard input and output. It talks to the line through a socket pair
+// that this process relays, for two reasons: the lrzsz programs flush the
+// terminal when they end, which on a pseudo-terminal throws away their own
+// last bytes (the "OO" that ends a session) before the far end has read
+// them; and whatever the far end sent that the child did not read is given
+// back in `unread` instead of being lost with it.
+struct LineFds {
+  int in = 0;
+  int out = 1;
+};
 ChildEnd RunChild(const std::vector<std::string>& argv, const std::string& workingDirectory,
-                  const ChildWatch& watch);
+                  LineFds line, const ChildWatch& watch);
+
+// The caller's line as this program found it: the lrzsz programs change its
+// terminal settings and file flags, and one that is killed leaves them so.
+class LineModes {
+ public:
+  explicit LineModes(int fd);
+  ~LineModes();
+  LineModes(const LineModes&) = delete;
+  LineModes& operator=(const LineModes&) = delete;
+
+ private:
+  int fd_;
+  int flags_ = -1;
+  bool terminal_ = false;
+  struct Saved;
+  Saved* saved_ = nullptr;
+};
 
 // The first executable of these names: in the host PATH when the environment
 // has one (the door gives its DOS PATH, which names no host directory), then

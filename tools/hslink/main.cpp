@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
     return kCannotStart;
   }
 
+  hslink::LineModes lineAsFound(STDIN_FILENO);
   hslink::SendPlan plan = hslink::PlanSends(line, paths);
   for (const std::string& problem : plan.problems) Say(problem);
   Say("COM" + std::to_string(line.port) + ": " + std::to_string(plan.hostFiles.size()) +

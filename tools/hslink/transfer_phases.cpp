@@ -1,6 +1,7 @@
 #include "hslink/transfer_phases.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -66,7 +67,7 @@ SendResult SendFiles(const std::string& szProgram, const std::vector<std::string
       report(line);
     }
   };
-  ChildEnd end = RunChild(argv, "", watch);
+  ChildEnd end = RunChild(argv, "", LineFds{STDIN_FILENO, STDOUT_FILENO}, watch);
   if (!end.Succeeded()) {
     report("the send " + Describe(end));
     result.notSent.assign(hostFiles.begin(), hostFiles.end());
@@ -104,7 +105,8 @@ ReceiveResult ReceiveFiles(const ReceiveSettings& settings, const Report& report
                              std::chrono::seconds(settings.startWaitSeconds);
     return gaveUp;
   };
-  ChildEnd end = RunChild({settings.rzProgram, "-v"}, staging->string(), watch);
+  ChildEnd end = RunChild({settings.rzProgram, "-v"}, staging->string(),
+                          LineFds{STDIN_FILENO, STDOUT_FILENO}, watch);
   bool stopped = settings.stop != nullptr && *settings.stop;
   if (!end.Succeeded() && started) {
     report("the receive " + Describe(end) + "; " + current + " is incomplete and was discarded");

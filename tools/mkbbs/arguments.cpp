@@ -138,7 +138,20 @@ Arguments ParseArguments(const std::vector<std::string>& arguments) {
   return Parser(arguments).Parse();
 }
 
-std::string Summary(const BbsTree& tree, const BbsOptions& options) {
+std::string DoorProgramBeside(const std::filesystem::path& mkbbsProgram) {
+  std::filesystem::path directory = mkbbsProgram.parent_path();
+  for (const std::filesystem::path& door :
+       {directory / "tandrel", directory.parent_path().parent_path() / "tandrel"}) {
+    std::error_code ignored;
+    if (!directory.empty() && std::filesystem::is_regular_file(door, ignored)) {
+      return std::filesystem::absolute(door, ignored).lexically_normal().string();
+    }
+  }
+  return "tandrel";
+}
+
+std::string Summary(const BbsTree& tree, const BbsOptions& options,
+                    const std::string& doorProgram) {
   std::ostringstream text;
   text << "Drive C:       " << tree.driveRoot.string() << "\n";
   if (!tree.machineFile.empty()) text << "Machine file:  " << tree.machineFile.string() << "\n";
@@ -148,8 +161,8 @@ std::string Summary(const BbsTree& tree, const BbsOptions& options) {
        << "Uploads:       " << tree.uploadDirectory << "\n"
        << "File areas:    " << tree.areas.size() << " under C:\\FILES\\\n";
   // Pasted into a shell as it is printed.
-  text << "Start the door with:\n  TANDREL_MACHINE=" << ShellWord(tree.machineFile.string())
-       << " tandrel " << ShellWord(tree.DoorArguments())
+  text << "Start the door with:\n  TANDREL_MACHINE=" << ShellWord(tree.machineFile.string()) << " "
+       << ShellWord(doorProgram) << " " << ShellWord(tree.DoorArguments())
        << (options.caller.connectSpeed == 0 ? " /L" : "") << "\n";
   return text.str();
 }

@@ -24,7 +24,13 @@ Arguments ParseArguments(const std::vector<std::string>& arguments);
 extern const char* const kUsage;
 
 // What the program prints after writing a tree: where things went and how
-// to start the door on it.
-std::string Summary(const BbsTree& tree, const BbsOptions& options);
+// to start the door on it, as `doorProgram` (a path, or a name on the PATH).
+std::string Summary(const BbsTree& tree, const BbsOptions& options,
+                    const std::string& doorProgram = "tandrel");
+
+// The door beside this program, as a build tree (build/tools/mkbbs/mkbbs and
+// build/tandrel) or an installation (bin/mkbbs and bin/tandrel) holds them;
+// "tandrel" when neither does, to be found on the PATH.
+std::string DoorProgramBeside(const std::filesystem::path& mkbbsProgram);
 
 }  // namespace mkbbs

@@ -1,4 +1,5 @@
 #include <exception>
+#include <filesystem>
 #include <iostream>
 
 #include "mkbbs/arguments.h"
@@ -15,7 +16,10 @@ int main(int argc, char** argv) {
   }
   try {
     mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(arguments.outputDirectory, arguments.options);
-    std::cout << mkbbs::Summary(tree, arguments.options);
+    // /proc/self/exe, not argv[0]: mkbbs may have been found on the PATH.
+    std::error_code ignored;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ignored);
+    std::cout << mkbbs::Summary(tree, arguments.options, mkbbs::DoorProgramBeside(self));
   } catch (const std::exception& failure) {
     std::cerr << "mkbbs: " << failure.what() << "\n";
     return 1;

@@ -4,8 +4,8 @@
 #include <time.h>
 
 #include <algorithm>
-#include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "pc/dos/short_name.h"
 
@@ -37,7 +37,7 @@ struct KeptIndex {
 
 struct IndexCache {
   std::mutex lock;
-  std::map<std::string, KeptIndex, std::less<>> kept;
+  std::unordered_map<std::string, KeptIndex> kept;
   size_t keptEntries = 0;
   uint64_t uses = 0;
 
@@ -57,6 +57,32 @@ struct IndexCache {
     kept.erase(found);
   }
 };
+
+char FoldedChar(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The order of the names upper-cased, without making the upper-cased copies:
+// a look-up compares a dozen names.
+int FoldedCompare(std::string_view a, std::string_view b) {
+  size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    unsigned char x = static_cast<unsigned char>(FoldedChar(a[i]));
+    unsigned char y = static_cast<unsigned char>(FoldedChar(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// FNV-1a over the upper-cased characters.
+size_t FoldedHash(std::string_view name) {
+  uint64_t hash = 1469598103934665603ull;
+  for (char c : name) {
+    hash ^= static_cast<unsigned char>(FoldedChar(c));
+    hash *= 1099511628211ull;
+  }
+  return static_cast<size_t>(hash);
+}
 
 bool ByShortName(const DirectoryEntry& a, const DirectoryEntry& b) {
   return a.shortName < b.shortName;
@@ -81,48 +107,51 @@ DirectoryIndex::DirectoryIndex(std::vector<DirectoryEntry> entries) : entries_(s
   if (!std::is_sorted(entries_.begin(), entries_.end(), ByShortName)) {
     std::sort(entries_.begin(), entries_.end(), ByShortName);
   }
-  byHostName_.resize(entries_.size());
-  for (uint32_t i = 0; i < byHostName_.size(); ++i) byHostName_[i] = i;
-  byFoldedName_ = byHostName_;
-  std::sort(byHostName_.begin(), byHostName_.end(),
-            [this](uint32_t a, uint32_t b) { return entries_[a].hostName < entries_[b].hostName; });
-  std::vector<std::string> folded(entries_.size());
-  for (size_t i = 0; i < entries_.size(); ++i) folded[i] = UpperAscii(entries_[i].hostName);
-  std::sort(byFoldedName_.begin(), byFoldedName_.end(), [&](uint32_t a, uint32_t b) {
-    if (folded[a] != folded[b]) return folded[a] < folded[b];
-    return entries_[a].hostName < entries_[b].hostName;
-  });
+  size_t slots = 16;
+  while (slots < entries_.size() * 2) slots *= 2;
+  foldedSlots_.assign(slots, 0);
+  shortSlots_.assign(slots, 0);
+  for (uint32_t i = 0; i < entries_.size(); ++i) {
+    size_t at = FoldedHash(entries_[i].hostName) & (slots - 1);
+    while (foldedSlots_[at] != 0) at = (at + 1) & (slots - 1);
+    foldedSlots_[at] = i + 1;
+    at = FoldedHash(entries_[i].shortName) & (slots - 1);
+    while (shortSlots_[at] != 0) at = (at + 1) & (slots - 1);
+    shortSlots_[at] = i + 1;
+  }
+}
+
+const DirectoryEntry* DirectoryIndex::FindFolded(std::string_view name, bool exactOnly) const {
+  const size_t mask = foldedSlots_.size() - 1;
+  const DirectoryEntry* folded = nullptr;
+  for (size_t at = FoldedHash(name) & mask; foldedSlots_[at] != 0; at = (at + 1) & mask) {
+    const DirectoryEntry& entry = entries_[foldedSlots_[at] - 1];
+    if (FoldedCompare(entry.hostName, name) != 0) continue;
+    if (entry.hostName == name) return &entry;
+    // Several names may differ only in case: the first in host order wins, so
+    // that the choice does not move between calls.
+    if (!exactOnly && (folded == nullptr || entry.hostName < folded->hostName)) folded = &entry;
+  }
+  return folded;
 }
 
 const DirectoryEntry* DirectoryIndex::FindHostName(std::string_view hostName) const {
-  auto at = std::lower_bound(
-      byHostName_.begin(), byHostName_.end(), hostName,
-      [this](uint32_t entry, std::string_view name) { return entries_[entry].hostName < name; });
-  if (at != byHostName_.end() && entries_[*at].hostName == hostName) return &entries_[*at];
-  return nullptr;
+  return FindFolded(hostName, true);
 }
 
 const DirectoryEntry* DirectoryIndex::FindShortName(std::string_view name) const {
-  auto at = std::lower_bound(entries_.begin(), entries_.end(), name,
-                             [](const DirectoryEntry& entry, std::string_view wanted) {
-                               return entry.shortName < wanted;
-                             });
-  if (at != entries_.end() && at->shortName == name) return &*at;
+  const size_t mask = shortSlots_.size() - 1;
+  for (size_t at = FoldedHash(name) & mask; shortSlots_[at] != 0; at = (at + 1) & mask) {
+    const DirectoryEntry& entry = entries_[shortSlots_[at] - 1];
+    if (entry.shortName == name) return &entry;
+  }
   return nullptr;
 }
 
 const DirectoryEntry* DirectoryIndex::Find(std::string_view component) const {
   if (const DirectoryEntry* exact = FindHostName(component)) return exact;
-  std::string upper = UpperAscii(component);
-  if (const DirectoryEntry* shortName = FindShortName(upper)) return shortName;
-  auto folded = std::lower_bound(byFoldedName_.begin(), byFoldedName_.end(), upper,
-                                 [this](uint32_t entry, const std::string& name) {
-                                   return UpperAscii(entries_[entry].hostName) < name;
-                                 });
-  if (folded != byFoldedName_.end() && UpperAscii(entries_[*folded].hostName) == upper) {
-    return &entries_[*folded];
-  }
-  return nullptr;
+  if (const DirectoryEntry* shortName = FindShortName(UpperAscii(component))) return shortName;
+  return FindFolded(component, false);
 }
 
 std::shared_ptr<const DirectoryIndex> IndexOfDirectory(const std::string& hostDirectory,

@@ -43,9 +43,13 @@ class DirectoryIndex {
   const DirectoryEntry* FindShortName(std::string_view shortName) const;
 
  private:
+  // Open-addressed tables of entry number + 1 (0: free), one by the host
+  // name upper-cased, one by the 8.3 name: a look-up that misses touches a
+  // few slots, not a search through a thousand names.
+  const DirectoryEntry* FindFolded(std::string_view name, bool exactOnly) const;
   std::vector<DirectoryEntry> entries_;
-  std::vector<uint32_t> byHostName_;
-  std::vector<uint32_t> byFoldedName_;  // upper-cased host name, then host name
+  std::vector<uint32_t> foldedSlots_;
+  std::vector<uint32_t> shortSlots_;
 };
 
 // The index of a host directory. It is kept between uses and checked against

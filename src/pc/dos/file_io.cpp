@@ -59,6 +59,13 @@ uint16_t ApplySharing(int descriptor, uint8_t sharing) {
   return kOk;
 }
 
+// A file this process holds deny-all is open nowhere else: no other process
+// can hold a lock on it, so the two calls the look costs are saved (the swap
+// file moves its image through many of them).
+bool MayBeLockedByOthers(const OpenFile& file) {
+  return file.sharing != kDenyAll;
+}
+
 off_t CurrentOffset(int descriptor) {
   return lseek(descriptor, 0, SEEK_CUR);
 }
@@ -129,7 +136,11 @@ DosResult<Handle> CreateHostFile(FileSystem::Impl& impl, std::string_view path, 
     close(opened.value);
     return {shared, 0};
   }
-  if (!onlyNew && ftruncate(opened.value, 0) != 0) {
+  // Only a file with something in it is cut: truncating marks the file on
+  // some host file systems for writeback at close, which a new one must not pay.
+  struct stat created;
+  bool hasContent = fstat(opened.value, &created) == 0 && created.st_size > 0;
+  if (!onlyNew && hasContent && ftruncate(opened.value, 0) != 0) {
     uint16_t error = DosErrorFromErrno(errno);
     close(opened.value);
     return {error, 0};
@@ -184,7 +195,8 @@ DosResult<uint32_t> FileSystem::Read(Handle handle, std::span<uint8_t> buffer) {
   if (!file->CanRead()) return {kAccessDenied, 0};
   if (file->device) return file->device->Read(buffer);
   if (buffer.empty()) return {kOk, 0};
-  if (RegionLockedByOther(file->descriptor, CurrentOffset(file->descriptor), buffer.size(),
+  if (MayBeLockedByOthers(*file) &&
+      RegionLockedByOther(file->descriptor, CurrentOffset(file->descriptor), buffer.size(),
                           F_RDLCK)) {
     return {kAccessDenied, 0};
   }
@@ -213,13 +225,15 @@ DosResult<uint32_t> FileSystem::Write(Handle handle, std::span<const uint8_t> da
     if (file->appendNext) return {kOk, 0};
     return {Truncate(handle), 0};
   }
-  off_t start = CurrentOffset(file->descriptor);
-  if (file->appendNext) {
-    struct stat info;
-    if (fstat(file->descriptor, &info) == 0) start = info.st_size;
-  }
-  if (RegionLockedByOther(file->descriptor, start, data.size(), F_WRLCK)) {
-    return {kAccessDenied, 0};
+  if (MayBeLockedByOthers(*file)) {
+    off_t start = CurrentOffset(file->descriptor);
+    if (file->appendNext) {
+      struct stat info;
+      if (fstat(file->descriptor, &info) == 0) start = info.st_size;
+    }
+    if (RegionLockedByOther(file->descriptor, start, data.size(), F_WRLCK)) {
+      return {kAccessDenied, 0};
+    }
   }
   return file->appendNext ? AppendAll(file->descriptor, data) : WriteAll(file->descriptor, data);
 }

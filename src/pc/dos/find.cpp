@@ -33,8 +33,9 @@ std::vector<DirectoryEntry> MatchingEntries(const DirectoryIndex& index,
     // A plain name finds that file by any name it opens under, long names
     // too, else the one 8.3 name the search would match it with.
     if (const DirectoryEntry* entry = index.Find(pattern)) return {*entry};
-    if (const DirectoryEntry* entry = index.FindShortName(PlainPatternName(pattern))) {
-      return {*entry};
+    std::string plain = PlainPatternName(pattern);
+    if (plain != UpperAscii(pattern)) {
+      if (const DirectoryEntry* entry = index.FindShortName(plain)) return {*entry};
     }
     return {};
   }

@@ -10,7 +10,7 @@
 
 namespace pc::ems {
 
-// Status codes in AH after INT 67h, as the LIM specification numbers them.
+// Status codes in AH after INT 67h, as LIM drivers number them.
 enum EmsStatus : uint8_t {
   kEmsOk = 0x00,
   kEmsInvalidHandle = 0x83,

@@ -192,11 +192,13 @@ void PtyLine::LetCallerReadWhatWasSent() {
   if (slave < 0) return;
   auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kLastBytesMilliseconds);
+  // Bytes just written to the master reach the caller's queue a moment
+  // later: the queue is looked at only after that moment.
   int unread = 0;
-  while (ioctl(slave, FIONREAD, &unread) == 0 && unread > 0 &&
-         std::chrono::steady_clock::now() < deadline) {
+  do {
     poll(nullptr, 0, kCallerPollMilliseconds);
-  }
+  } while (ioctl(slave, FIONREAD, &unread) == 0 && unread > 0 &&
+           std::chrono::steady_clock::now() < deadline);
   close(slave);
 }
 

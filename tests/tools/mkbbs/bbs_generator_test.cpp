@@ -139,22 +139,22 @@ TEST(GenerateBbsDirectory, WritesAMachineFileTheEmulatedPcAccepts) {
 }
 
 // The command line mkbbs prints is pasted into a shell: the backslashes of the
-// DOS path and a directory with a blank or a quote must reach the door as printed.
+// DOS path and directories with a blank or a quote must reach the door as printed.
 TEST(Summary, PrintsACommandLineAShellPassesOnUnchanged) {
   sim::TempDirectory out;
-  std::filesystem::path stub = out.path() / "bin" / "tandrel";
+  std::filesystem::path stub = out.path() / "my build" / "tandrel";
   std::filesystem::create_directories(stub.parent_path());
   std::ofstream(stub) << "#!/bin/sh\nprintf '[%s]\\n' \"$TANDREL_MACHINE\" \"$@\"\n";
   std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
   BbsOptions options;
   BbsTree tree = GenerateBbsDirectory(out.path() / "Joe's BBS", options);
 
-  std::string summary = Summary(tree, options);
+  std::string summary = Summary(tree, options, stub.string());
   size_t start = summary.find("TANDREL_MACHINE=");
   ASSERT_NE(start, std::string::npos) << summary;
   std::string line = summary.substr(start, summary.find('\n', start) - start);
   std::string script = (out.path() / "paste.sh").string();
-  std::ofstream(script) << "PATH=" << stub.parent_path().string() << ":$PATH\n" << line << "\n";
+  std::ofstream(script) << line << "\n";
   std::string command = "/bin/sh " + script;
   std::FILE* shell = popen(command.c_str(), "r");
   ASSERT_NE(shell, nullptr);
@@ -165,6 +165,21 @@ TEST(Summary, PrintsACommandLineAShellPassesOnUnchanged) {
   }
   pclose(shell);
   EXPECT_EQ(words, "[" + tree.machineFile.string() + "]\n[/DAT=C:\\SF\\]\n[/L]\n") << line;
+}
+
+// The printed command names the door mkbbs was built or installed with.
+TEST(Summary, NamesTheDoorBesideMkbbs) {
+  sim::TempDirectory out;
+  const std::filesystem::path& root = out.path();
+  for (const char* file : {"build/tandrel", "build/tools/mkbbs/mkbbs", "usr/bin/tandrel",
+                           "usr/bin/mkbbs", "alone/mkbbs"}) {
+    std::filesystem::create_directories((root / file).parent_path());
+    std::ofstream(root / file) << "";
+  }
+  EXPECT_EQ(DoorProgramBeside(root / "build/tools/mkbbs/mkbbs"), (root / "build/tandrel").string());
+  EXPECT_EQ(DoorProgramBeside(root / "usr/bin/mkbbs"), (root / "usr/bin/tandrel").string());
+  EXPECT_EQ(DoorProgramBeside(root / "alone/mkbbs"), "tandrel");
+  EXPECT_EQ(DoorProgramBeside(""), "tandrel");
 }
 
 TEST(ParseArguments, ReadsOptionsAndRefusesBadOnes) {
