@@ -108,7 +108,7 @@ TEST(SysOpHelp, AKeyRemovesItAtOnceAndIsNotPassedOn) {
   uint32_t start = run.bbs.machine().clock().Ticks();
   EXPECT_EQ(run.bbs.Run(), 0);
   ASSERT_TRUE(help.after);
-  EXPECT_NEAR(static_cast<double>(help.shownTicks), 2 * 18.2, 3);
+  EXPECT_NEAR(static_cast<double>(help.shownTicks), sim::TicksIn(2), 3);
   EXPECT_GE(run.bbs.machine().clock().Ticks() - start, 5 * 18u);
   EXPECT_EQ(std::count(run.caller.received().begin(), run.caller.received().end(), '\x0c'), 1)
       << "the menu was never drawn again";

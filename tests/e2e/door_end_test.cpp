@@ -7,7 +7,6 @@
 #include <signal.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "e2e_support.h"
@@ -27,7 +26,7 @@ struct RemoteDoor {
     options.serialBinding = binding;
     options.caller.connectSpeed = 38400;
     tree = mkbbs::GenerateBbsDirectory(directory, options);
-    std::ofstream(tree.machineFile, std::ios::app) << serialKeys;
+    sim::AppendHostFile(tree.machineFile, serialKeys);
     output = directory / "door-output.txt";
     process.emplace(std::vector<std::string>{TANDREL_BINARY, tree.DoorArguments()},
                     std::vector<std::string>{"TANDREL_MACHINE=" + tree.machineFile.string()},
@@ -154,7 +153,7 @@ TEST(DoorEndEndToEnd, ASignalWhileTheCallerIsAwaitedClosesTheRunAtOnce) {
 TEST(DoorEndEndToEnd, ATtyBindingThatIsNoTerminalIsRefusedAtStart) {
   sim::TempDirectory work;
   std::filesystem::path file = work.path() / "passwd";
-  std::ofstream(file) << "keep me\n";
+  sim::WriteHostFile(file, "keep me\n");
   RemoteDoor door(work.path() / "bbs", "tty " + file.string());
 
   EXPECT_EQ(door.process->WaitExit(20), 1);

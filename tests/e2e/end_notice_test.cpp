@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "e2e_support.h"
@@ -29,8 +28,7 @@ TEST(EndNotice, StartUpFailuresAndIgnoredLinesAreLeftBelowTheRestoredTerminal) {
        "\ntandrel: Unable to read door data file!  Aborting!!!\nEXIT=2\n"},
       {"a misspelt keyword, then no file areas",
        [](const mkbbs::BbsTree& tree) {
-         std::ofstream(tree.HostPath(tree.doorDirectory + "TANDREL.CFG"), std::ios::app)
-             << "NOSWPA\r\n";
+         sim::AppendHostFile(tree.HostPath(tree.doorDirectory + "TANDREL.CFG"), "NOSWPA\r\n");
          std::filesystem::remove(tree.HostPath(tree.bbsDirectory + "SFFAREA.DAT"));
        },
        ": NOSWPA: unknown keyword, line ignored\n"

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "e2e_support.h"
 #include "support/sim_machine.h"
@@ -14,8 +13,8 @@ TEST(MachineFileEndToEnd, ABadFileStopsBeforeTheDoorRuns) {
   sim::TempDirectory directory;
   std::filesystem::path machine = directory.path() / "node.machine";
   std::filesystem::create_directories(directory.path() / "C");
-  std::ofstream(machine) << "[drives]\nC = " << (directory.path() / "C").string()
-                         << "\n[dos]\nmemory = 2048\n";
+  sim::WriteHostFile(
+      machine, "[drives]\nC = " + (directory.path() / "C").string() + "\n[dos]\nmemory = 2048\n");
   std::filesystem::path output = directory.path() / "output.txt";
   e2e::ChildProcess door({TANDREL_BINARY, "/L", "/DAT=C:\\"},
                          {"TANDREL_MACHINE=" + machine.string()}, output);

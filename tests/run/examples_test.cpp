@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string>
 
+#include "host_files.h"
 #include "pc/machine_file.h"
 #include "run/door_config.h"
 #include "sim_machine.h"
@@ -12,10 +12,7 @@ namespace run {
 namespace {
 
 std::string ReadExample(const std::string& name) {
-  std::ifstream file(std::string(TANDREL_SOURCE_DIR) + "/examples/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  return sim::ReadHostFile(std::filesystem::path(TANDREL_SOURCE_DIR) / "examples" / name);
 }
 
 // The examples are what a SysOp copies first: they must be read as their
@@ -36,6 +33,7 @@ TEST(Examples, TheMachineFileIsAcceptedAsItsNotesSay) {
   EXPECT_EQ(config.programPath, "C:\\DOORS\\TANDREL\\TANDREL.EXE");
   EXPECT_EQ(config.environment.at(0).second, "C:\\BIN;C:\\DOORS\\TANDREL");
   EXPECT_EQ(config.emsKilobytes, 1024u);
+  EXPECT_EQ(config.execKilobytes, 450u);
   EXPECT_EQ(config.consoleMode, pc::ConsoleMode::kTerminal);
 }
 

@@ -12,10 +12,23 @@ std::string ReadHostFile(const std::filesystem::path& path) {
   return text.str();
 }
 
-void WriteHostFile(const std::filesystem::path& path, std::string_view content) {
+namespace {
+
+void PutHostFile(const std::filesystem::path& path, std::string_view content,
+                 std::ios::openmode mode) {
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(path, std::ios::binary | mode);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+}  // namespace
+
+void WriteHostFile(const std::filesystem::path& path, std::string_view content) {
+  PutHostFile(path, content, std::ios::trunc);
+}
+
+void AppendHostFile(const std::filesystem::path& path, std::string_view content) {
+  PutHostFile(path, content, std::ios::app);
 }
 
 }  // namespace sim

@@ -8,8 +8,9 @@ namespace sim {
 
 // Whole host files as bytes: what a test puts on disk before a run and reads
 // back after it. A file that cannot be read reads as empty; writing makes the
-// parent directories and replaces what was there.
+// parent directories and replaces what was there, appending adds to its end.
 std::string ReadHostFile(const std::filesystem::path& path);
 void WriteHostFile(const std::filesystem::path& path, std::string_view content);
+void AppendHostFile(const std::filesystem::path& path, std::string_view content);
 
 }  // namespace sim

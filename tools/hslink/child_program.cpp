@@ -161,10 +161,10 @@ class Relay {
       LineGone();
     }
     if ((fds[kSocket].revents & POLLIN) != 0) ReadSome(socket_, toLine_);
-    if ((fds[kLineOut].revents & (POLLOUT | POLLERR)) != 0 && !WriteSome(line_.out, toLine_)) {
-      LineGone();
-    }
-    if ((fds[kSocket].revents & POLLOUT) != 0) WriteSome(socket_, toChild_);
+    // Both ends are non-blocking: what was just read goes on at once, not a
+    // poll later.
+    if (lineOpen_ && !toLine_.empty() && !WriteSome(line_.out, toLine_)) LineGone();
+    if (!toChild_.empty()) WriteSome(socket_, toChild_);
     if ((fds[kStderr].revents & (POLLIN | POLLHUP)) != 0) ReadStderr();
   }
 
@@ -233,6 +233,9 @@ ChildEnd RunChild(const std::vector<std::string>& argv, const std::string& worki
   if (pid > 0) {
     runningChild = pid;
     MakeNonBlocking(pair[0]);
+    // The caller of RunChild puts the line's flags back (LineModes).
+    MakeNonBlocking(line.in);
+    MakeNonBlocking(line.out);
     Relay relay(pid, line, pair[0], errors[0], watch);
     int status = relay.RunUntilExit();
     runningChild = 0;

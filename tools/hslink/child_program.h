@@ -38,7 +38,8 @@ extern std::atomic<pid_t> runningChild;
 // terminal when they end, which on a pseudo-terminal throws away their own
 // last bytes (the "OO" that ends a session) before the far end has read
 // them; and whatever the far end sent that the child did not read is given
-// back in `unread` instead of being lost with it.
+// back in `unread` instead of being lost with it. The line is left
+// non-blocking; LineModes puts its flags back.
 struct LineFds {
   int in = 0;
   int out = 1;

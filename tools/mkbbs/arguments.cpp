@@ -83,6 +83,7 @@ class Parser {
     if (option == "--config") return o.configKeys.push_back(Value(option));
     if (option == "--serial") return void(o.serialBinding = Value(option));
     if (option == "--bbs-name") return void(o.bbsName = Value(option));
+    if (option == "--hslink") return void(o.transferProgram = Value(option));
     if (option == "--no-proper-case") return void(o.properCaseDescriptions = false);
     if (option == "--queue-areas") return void(o.queueAreas = true);
     if (option == "--console") return Choice(option, {"terminal", "headless"}, o.consoleMode);

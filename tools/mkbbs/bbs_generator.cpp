@@ -6,6 +6,7 @@
 #include "mkbbs/area_plan.h"
 #include "mkbbs/seeded_random.h"
 #include "mkbbs/text_layouts.h"
+#include "mkbbs/transfer_program.h"
 
 namespace mkbbs {
 namespace {
@@ -115,7 +116,7 @@ BbsTree GenerateBbs(const std::filesystem::path& driveRoot, const BbsOptions& op
   tree.dropFileName = options.layout == DropLayout::kSpitfire ? "SFDOORS.DAT" : "DOOR.SYS";
   tree.areas = PlanAreas(options, kAreaRoot, tree.listingDirectory);
   // Directories the door expects even where the tree puts nothing in them.
-  const std::string directories[] = {tree.listingDirectory, tree.uploadDirectory, "C:\\BIN\\",
+  const std::string directories[] = {tree.listingDirectory, tree.uploadDirectory, kProgramDirectory,
                                      "C:\\TEMP\\", tree.doorDirectory};
   for (const std::string& directory : directories) {
     std::filesystem::create_directories(tree.HostPath(directory));
@@ -123,6 +124,7 @@ BbsTree GenerateBbs(const std::filesystem::path& driveRoot, const BbsOptions& op
   WriteBinaryFiles(tree, options);
   WriteAreas(tree);
   WriteTextFiles(tree, options);
+  InstallTransferProgram(tree, options.transferProgram);
   return tree;
 }
 
@@ -135,7 +137,7 @@ std::string MachineFileText(const BbsTree& tree, const BbsOptions& options) {
       "version = 6.22",
       "program = " + tree.programPath,
       "[environment]",
-      "PATH = C:\\BIN;" + WithoutTrailingSlash(tree.doorDirectory),
+      DosPathLine(tree),
       "TEMP = C:\\TEMP",
       "TMP = C:\\TEMP",
       "COMSPEC = C:\\COMMAND.COM",

@@ -36,6 +36,8 @@ struct BbsOptions {
   std::vector<std::string> configKeys;
   std::string consoleMode = "headless";
   std::string serialBinding;  // "pty /tmp/link"; empty: no [serial] section
+  // The host program installed as C:\BIN\HSLINK.EXE; empty: none.
+  std::filesystem::path transferProgram;
   // Areas the queue dialogues are shown on (ShapeQueueAreas).
   bool queueAreas = false;
 };

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "mkbbs/arguments.h"
+#include "mkbbs/transfer_program.h"
 
 int main(int argc, char** argv) {
   mkbbs::Arguments arguments = mkbbs::ParseArguments({argv + 1, argv + argc});
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
   if (!arguments.error.empty()) {
     std::cerr << "mkbbs: " << arguments.error << "\n" << mkbbs::kUsage;
     return 2;
+  }
+  if (arguments.options.transferProgram.empty()) {
+    arguments.options.transferProgram = mkbbs::BuiltTransferProgram();
   }
   try {
     mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(arguments.outputDirectory, arguments.options);

@@ -16,6 +16,7 @@ namespace mkbbs {
 namespace {
 
 using sim::ReadHostFile;
+using sim::WriteHostFile;
 
 // Every file of a tree, by relative path, with its bytes.
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
@@ -84,6 +85,27 @@ TEST(GenerateBbs, BuildsWhatTheTestsRelyOn) {
             "; Tandrel door configuration\r\nBBS=The Sample Board\r\nDEST=C:\\FILES\\UPLOADS\r\n");
 }
 
+TEST(GenerateBbs, QueueAreasShowTheCasesTheQueueDialoguesNeed) {
+  sim::TempDirectory drive;
+  BbsOptions options;
+  options.queueAreas = true;
+  BbsTree tree = GenerateBbs(drive.path(), options);
+  const GeneratedArea& first = tree.areas.front();
+  const GeneratedFile& shared = first.files.front();
+  EXPECT_EQ(first.fields.accessLevel, 0);
+  EXPECT_EQ(shared.size, 12345);
+  EXPECT_EQ(std::filesystem::file_size(tree.HostPath(tree.areas[1].directory + shared.name)),
+            12345u);
+  std::string listing = ReadHostFile(tree.HostPath(first.listingPath));
+  EXPECT_EQ(listing.substr(0, listing.find("\r\n")),
+            shared.name + std::string(12 - shared.name.size(), ' ') +
+                "   12,345  03-07-94  Shared by two areas\x02Second display line\x02Third display "
+                "line");
+  const AreaFields& closed = tree.areas.back().fields;
+  EXPECT_TRUE(closed.accessLevel > options.caller.securityLevel && !closed.exactLevel &&
+              closed.visibleToAll);
+}
+
 TEST(GenerateBbs, BuildsAnAreaAtTheLargestScale) {
   sim::TempDirectory drive;
   BbsOptions options;
@@ -144,7 +166,7 @@ TEST(Summary, PrintsACommandLineAShellPassesOnUnchanged) {
   sim::TempDirectory out;
   std::filesystem::path stub = out.path() / "my build" / "tandrel";
   std::filesystem::create_directories(stub.parent_path());
-  std::ofstream(stub) << "#!/bin/sh\nprintf '[%s]\\n' \"$TANDREL_MACHINE\" \"$@\"\n";
+  WriteHostFile(stub, "#!/bin/sh\nprintf '[%s]\\n' \"$TANDREL_MACHINE\" \"$@\"\n");
   std::filesystem::permissions(stub, std::filesystem::perms::owner_all);
   BbsOptions options;
   BbsTree tree = GenerateBbsDirectory(out.path() / "Joe's BBS", options);
@@ -154,7 +176,7 @@ TEST(Summary, PrintsACommandLineAShellPassesOnUnchanged) {
   ASSERT_NE(start, std::string::npos) << summary;
   std::string line = summary.substr(start, summary.find('\n', start) - start);
   std::string script = (out.path() / "paste.sh").string();
-  std::ofstream(script) << line << "\n";
+  WriteHostFile(script, line + "\n");
   std::string command = "/bin/sh " + script;
   std::FILE* shell = popen(command.c_str(), "r");
   ASSERT_NE(shell, nullptr);
@@ -173,8 +195,7 @@ TEST(Summary, NamesTheDoorBesideMkbbs) {
   const std::filesystem::path& root = out.path();
   for (const char* file : {"build/tandrel", "build/tools/mkbbs/mkbbs", "usr/bin/tandrel",
                            "usr/bin/mkbbs", "alone/mkbbs"}) {
-    std::filesystem::create_directories((root / file).parent_path());
-    std::ofstream(root / file) << "";
+    WriteHostFile(root / file, "");
   }
   EXPECT_EQ(DoorProgramBeside(root / "build/tools/mkbbs/mkbbs"), (root / "build/tandrel").string());
   EXPECT_EQ(DoorProgramBeside(root / "usr/bin/mkbbs"), (root / "usr/bin/tandrel").string());

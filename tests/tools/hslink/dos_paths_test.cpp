@@ -1,0 +1,69 @@
+#include "hslink/dos_paths.h"
+
+#include <gtest/gtest.h>
+
+#include "host_files.h"
+#include "hslink/send_plan.h"
+#include "sim_machine.h"
+
+namespace hslink {
+namespace {
+
+class DosPathsTest : public ::testing::Test {
+ protected:
+  DosPathsTest() {
+    machine_.drives['C'] = drive_.path().string();
+    machine_.drives['D'] = other_.path().string();
+  }
+
+  sim::TempDirectory drive_;
+  sim::TempDirectory other_;
+  pc::MachineConfig machine_;
+};
+
+TEST_F(DosPathsTest, MapsDrivesCaseAndAliasesAsTheDoorSeesThem) {
+  drive_.Write("files/area1/Game.zip", "g");
+  drive_.Write("files/area1/A long name.txt", "l");
+  other_.Write("X.TXT", "x");
+  DosPaths paths(machine_);
+  EXPECT_EQ(paths.HostPathOf("C:\\FILES\\AREA1\\GAME.ZIP"),
+            (drive_.path() / "files/area1/Game.zip").string());
+  EXPECT_EQ(paths.HostPathOf("c:/files/area1/game.zip"),
+            (drive_.path() / "files/area1/Game.zip").string());
+  EXPECT_EQ(sim::ReadHostFile(*paths.HostPathOf("C:\\FILES\\AREA1\\ALONGN~1.TXT")), "l");
+  EXPECT_EQ(paths.HostPathOf("D:\\X.TXT"), (other_.path() / "X.TXT").string());
+  // ".." stops at the drive's root; an unmapped drive names nothing.
+  EXPECT_EQ(paths.HostPathOf("D:\\..\\..\\X.TXT"), (other_.path() / "X.TXT").string());
+  EXPECT_FALSE(paths.HostPathOf("Q:\\X.TXT"));
+}
+
+TEST(ListLines, TakesCrLfAndLfLinesAndSkipsBlankOnes) {
+  EXPECT_EQ(ListLines("C:\\A\\ONE.ZIP\r\nC:\\A\\TWO.ZIP\r\n"),
+            (std::vector<std::string>{"C:\\A\\ONE.ZIP", "C:\\A\\TWO.ZIP"}));
+  EXPECT_EQ(ListLines("  ONE  \n\r\n\n\x1a"), (std::vector<std::string>{"ONE"}));
+  EXPECT_EQ(ListLines("LAST WITHOUT END"), (std::vector<std::string>{"LAST WITHOUT END"}));
+  EXPECT_TRUE(ListLines("").empty());
+}
+
+TEST_F(DosPathsTest, SendPlanNamesWhatCannotBeSentAndSendsTheRestOnce) {
+  drive_.Write("files/ONE.ZIP", "1");
+  drive_.Write("files/TWO.ZIP", "2");
+  drive_.Write("files/SUB/.keep", "");
+  drive_.Write("door/FILES.2GO",
+               "C:\\FILES\\ONE.ZIP\r\nC:\\FILES\\GONE.ZIP\r\nC:\\FILES\\SUB\r\n"
+               "c:\\files\\one.zip\r\nC:\\FILES\\TWO.ZIP\r\n");
+  CommandLine line;
+  line.sendLists = {"C:\\DOOR\\FILES.2GO", "C:\\DOOR\\MISSING.2GO"};
+  line.sendFiles = {"C:\\FILES\\TWO.ZIP"};
+  SendPlan plan = PlanSends(line, DosPaths(machine_));
+  EXPECT_EQ(plan.hostFiles, (std::vector<std::string>{(drive_.path() / "files/ONE.ZIP").string(),
+                                                      (drive_.path() / "files/TWO.ZIP").string()}));
+  EXPECT_EQ(plan.problems, (std::vector<std::string>{
+                               "C:\\FILES\\GONE.ZIP: no such file",
+                               "C:\\FILES\\SUB: no such file",
+                               "C:\\DOOR\\MISSING.2GO: the send list cannot be read",
+                           }));
+}
+
+}  // namespace
+}  // namespace hslink
