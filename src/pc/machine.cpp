@@ -260,6 +260,7 @@ void Machine::StartDosServices() {
       [this](std::string_view bytes) { process_->WriteConsole(bytes); });
   files_->AttachStandardHandle(1, *consoleDevice_);
   files_->AttachStandardHandle(2, *consoleDevice_);
+  files_->AddDevice(*consoleDevice_);  // CON, in every directory
   if (config_.emsKilobytes == 0) return;
   ems_ = std::make_unique<ems::ExpandedMemory>(config_.emsKilobytes);
   emsDevice_ = std::make_unique<ems::EmsDevice>();

@@ -25,7 +25,8 @@ double quotes inside the argument, as in '/DAT="/srv/bbs/node-1/"'.
 The machine file, named by the environment variable TANDREL_MACHINE, maps the
 emulated PC onto this host: [drives] (C = /srv/bbs), [serial] (COM1 = pty LINK,
 tty DEV, tcp-listen HOST:PORT, tcp HOST:PORT or fd N), [environment], [dos],
-[ems] and [console]. Without it drive C: is / and the console is this terminal.
+[ems], [exec] and [console]. Without it drive C: is / and the console is this
+terminal.
 
 SysOp keys at the console, while the door waits on the caller's line:
   Esc   end the door at once (exit code 1)

@@ -131,6 +131,25 @@ TEST(SysOpChat, OpensLogsAndLeavesEnterForTheMenuWithEitherKey) {
   }
 }
 
+TEST(SysOpChat, InsideTheChatF3AndEscAreNoConsoleKeys) {
+  ConsoleRun run;
+  const pc::bios::KeyStroke esc = pc::bios::StrokeForCharacter(27);
+  // The run watches the line on every pass of the chat; the keyboard is the
+  // chat's: no second chat opens and Esc does not end the door.
+  run.sysOp.WhenShown(kMenuPrompt, Key(kF3))
+      .WhenShown(kChatStatus, Key(kF3))
+      .AfterSeconds(1, Key(esc))
+      .AfterSeconds(1, Typed("ok"))
+      .AfterSeconds(1, Key(kAltX))
+      .AfterSeconds(1, Typed("Q"));
+  EXPECT_EQ(run.bbs.Run(), 0);
+  const std::string& received = run.caller.received();
+  size_t first = received.find(testing::kGreeting);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(received.find(testing::kGreeting, first + 1), std::string::npos);
+  EXPECT_EQ(run.ChatBytes(), "ok");
+}
+
 TEST(SysOpChat, StatusLineText) {
   EXPECT_EQ(ChatStatusText(7), " ALT/F3 - Quit Chat " +
                                    format::CenterText("Tandrel v0.33\xE1", 40) +

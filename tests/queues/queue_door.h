@@ -52,12 +52,14 @@ class QueueDoor {
                            [this] { ++transfers; }};
           if (prepare) prepare(floor);
           caller.ClearReceived();
+          const uint32_t start = door.machine().clock().Ticks();
           try {
             body(floor);
           } catch (...) {
             shown = caller.received();
             throw;
           }
+          ticks = door.machine().clock().Ticks() - start;
           // What the door sent last may still be on its way down the line.
           if (serial::SerialPort* port = door.terminal().port()) port->DrainOutput(1092);
           for (int tick = 0; tick < 4; ++tick) door.machine().Idle();
@@ -95,6 +97,7 @@ class QueueDoor {
   sim::ScriptedCaller caller;
   std::function<void(QueueFloor&)> prepare;
   std::string shown;
+  uint32_t ticks = 0;  // the virtual time the body took
   int transfers = 0;
 };
 

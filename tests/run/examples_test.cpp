@@ -33,6 +33,7 @@ TEST(Examples, TheMachineFileIsAcceptedAsItsNotesSay) {
   EXPECT_EQ(config.programPath, "C:\\DOORS\\TANDREL\\TANDREL.EXE");
   EXPECT_EQ(config.environment.at(0).second, "C:\\BIN;C:\\DOORS\\TANDREL");
   EXPECT_EQ(config.emsKilobytes, 1024u);
+  EXPECT_EQ(config.execKilobytes, 450u);
   EXPECT_EQ(config.consoleMode, pc::ConsoleMode::kTerminal);
 }
 

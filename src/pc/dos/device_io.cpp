@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "pc/dos/character_device.h"
+#include "pc/dos/dos_devices.h"
 #include "pc/dos/dos_path.h"
 #include "pc/dos/file_system_impl.h"
 #include "pc/dos/host_errors.h"
@@ -32,6 +33,7 @@ CharacterDevice* FileSystem::Impl::DeviceNamed(std::string_view path) const {
 }
 
 DosResult<Handle> FileSystem::Impl::OpenDevice(CharacterDevice& device, uint8_t access) {
+  if (IsRefusedDevice(device)) return {kAccessDenied, 0};
   OpenFile file;
   file.device = &device;
   file.access = access;

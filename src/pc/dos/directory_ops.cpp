@@ -21,6 +21,7 @@ bool IsNewName(const std::string& name) {
 }  // namespace
 
 uint16_t FileSystem::Delete(std::string_view path) {
+  if (impl_->DeviceNamed(path)) return kAccessDenied;
   auto resolved = impl_->Resolve(path);
   if (!resolved.ok()) return resolved.error;
   const ResolvedPath& target = resolved.value;
@@ -38,6 +39,7 @@ namespace {
 
 uint16_t RenameHost(FileSystem::Impl& impl, std::string_view from, std::string_view to,
                     bool replacing) {
+  if (impl.DeviceNamed(from) || impl.DeviceNamed(to)) return kAccessDenied;
   auto source = impl.Resolve(from);
   if (!source.ok()) return source.error;
   if (source.value.name.empty()) return kPathNotFound;

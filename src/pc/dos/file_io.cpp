@@ -160,6 +160,9 @@ DosResult<Handle> FileSystem::Create(std::string_view path, uint8_t attributes) 
 }
 
 DosResult<Handle> FileSystem::CreateNew(std::string_view path, uint8_t attributes) {
+  if (CharacterDevice* device = impl_->DeviceNamed(path)) {
+    return impl_->OpenDevice(*device, kReadWriteAccess);
+  }
   return CreateHostFile(*impl_, path, attributes, true);
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "pc/dos/dos_devices.h"
 #include "pc/dos/file_system_impl.h"
 #include "pc/dos/host_errors.h"
 #include "pc/dos/short_name.h"
@@ -30,6 +31,7 @@ std::string ProcessCurrentDirectory() {
 }  // namespace
 
 FileSystem::FileSystem(FileSystemSetup setup) : impl_(std::make_unique<Impl>()) {
+  for (CharacterDevice* device : StandardDevices()) AddDevice(*device);
   if (setup.drives.empty()) setup.drives.push_back({'C', "/"});
   for (const DriveMapping& mapping : setup.drives) {
     Drive drive;

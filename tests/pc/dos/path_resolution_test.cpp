@@ -79,11 +79,16 @@ TEST_F(PathResolution, HostAbsolutePathsAreFoundAsDosPathsAre) {
   };
   for (const auto& c : cases) EXPECT_EQ(ReadAll(c.hostPath), c.expected) << c.hostPath;
 
-  // A new file goes into the directory the folded path names, under its own name.
-  auto created = files->Create(upper(Host("sf/node1/")) + "NEW.TXT");
-  ASSERT_TRUE(created.ok());
-  files->Close(created.value);
+  // A new file goes into the directory the folded path names, under its own
+  // name; the door's DEST= value ends in a backslash.
+  for (std::string name :
+       {upper(Host("sf/node1/")) + "NEW.TXT", upper(Host("sf/node1")) + "\\UPLOAD.ZIP"}) {
+    auto created = files->Create(name);
+    ASSERT_TRUE(created.ok()) << name;
+    files->Close(created.value);
+  }
   EXPECT_TRUE(std::filesystem::exists(Host("sf/Node1/NEW.TXT")));
+  EXPECT_TRUE(std::filesystem::exists(Host("sf/Node1/UPLOAD.ZIP")));
 }
 
 TEST_F(PathResolution, CurrentDirectoryComesFromTheHostsLongestContainingRoot) {

@@ -87,6 +87,32 @@ TEST_F(PtyLineTest, ASlowCallerStillGetsTheLastBytesWhenTheLineIsHungUp) {
   close(caller);
 }
 
+// A crash or a kill runs the emergency cleanups: the link must not outlive
+// the door, pointing at whatever pseudo-terminal the system hands out next.
+TEST_F(PtyLineTest, TheEmergencyCleanupRemovesTheLinkItOwns) {
+  ASSERT_TRUE(std::filesystem::is_symlink(link));
+  line.EmergencyRestore();
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+  // A link that another program put there meanwhile is not ours to remove.
+  std::filesystem::create_symlink("/dev/null", link);
+  line.EmergencyRestore();
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+TEST(PtyLineOpen, ALinkHeldByAnotherLiveLineIsRefused) {
+  sim::TempDirectory dir;
+  std::string link = (dir.path() / "com1").string();
+  PtyLine first(link, 0);
+  std::string error;
+  ASSERT_TRUE(first.Open(error)) << error;
+  std::filesystem::path held = std::filesystem::read_symlink(link);
+  EXPECT_NE(PtyLinkProblem(link), "");
+  PtyLine second(link, 0);
+  EXPECT_FALSE(second.Open(error));
+  EXPECT_NE(error.find("held by another running door"), std::string::npos) << error;
+  EXPECT_EQ(std::filesystem::read_symlink(link), held);
+}
+
 TEST(PtyLineOpen, RefusesToReplaceAFileThatIsNotALink) {
   sim::TempDirectory dir;
   dir.Write("com1", "keep me");

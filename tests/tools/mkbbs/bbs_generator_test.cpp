@@ -85,6 +85,27 @@ TEST(GenerateBbs, BuildsWhatTheTestsRelyOn) {
             "; Tandrel door configuration\r\nBBS=The Sample Board\r\nDEST=C:\\FILES\\UPLOADS\r\n");
 }
 
+TEST(GenerateBbs, QueueAreasShowTheCasesTheQueueDialoguesNeed) {
+  sim::TempDirectory drive;
+  BbsOptions options;
+  options.queueAreas = true;
+  BbsTree tree = GenerateBbs(drive.path(), options);
+  const GeneratedArea& first = tree.areas.front();
+  const GeneratedFile& shared = first.files.front();
+  EXPECT_EQ(first.fields.accessLevel, 0);
+  EXPECT_EQ(shared.size, 12345);
+  EXPECT_EQ(std::filesystem::file_size(tree.HostPath(tree.areas[1].directory + shared.name)),
+            12345u);
+  std::string listing = ReadHostFile(tree.HostPath(first.listingPath));
+  EXPECT_EQ(listing.substr(0, listing.find("\r\n")),
+            shared.name + std::string(12 - shared.name.size(), ' ') +
+                "   12,345  03-07-94  Shared by two areas\x02Second display line\x02Third display "
+                "line");
+  const AreaFields& closed = tree.areas.back().fields;
+  EXPECT_TRUE(closed.accessLevel > options.caller.securityLevel && !closed.exactLevel &&
+              closed.visibleToAll);
+}
+
 TEST(GenerateBbs, BuildsAnAreaAtTheLargestScale) {
   sim::TempDirectory drive;
   BbsOptions options;
