@@ -40,8 +40,9 @@ void Machine::BuildSerialLine() {
   // turned away before the call.
   cpu_.deliverPending = [this] { DeliverInterrupts(); };
   io_.afterOut = [this] {
+    if (cpu_.inHandler) return;
     AwaitCallers();
-    if (cpu_.InterruptsEnabled() && !cpu_.inHandler) DeliverInterrupts();
+    if (cpu_.InterruptsEnabled()) DeliverInterrupts();
   };
   int waitMilliseconds = static_cast<int>(config_.answerWaitSeconds) * 1000;
   for (const SerialPortSetup& setup : config_.serial) {

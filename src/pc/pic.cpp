@@ -35,24 +35,6 @@ int Pic::Connect(int irq) {
   return static_cast<int>(sources_.size()) - 1;
 }
 
-void Pic::SetLevel(int source, bool high) {
-  if (source < 0 || source >= static_cast<int>(sources_.size())) return;
-  if (sources_[source].high == high) return;
-  sources_[source].high = high;
-  int irq = sources_[source].irq;
-  highSources_[irq] += high ? 1 : -1;
-  SetIrqLevel(irq, highSources_[irq] > 0);
-}
-
-void Pic::SetIrqLevel(int irq, bool high) {
-  if (irq >= 8) {
-    slave_.SetInput(irq - 8, high);
-    UpdateCascade();
-  } else if (irq != 2) {
-    master_.SetInput(irq, high);
-  }
-}
-
 void Pic::UpdateCascade() {
   master_.SetInput(2, slave_.PendingInput().has_value());
 }

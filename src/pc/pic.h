@@ -26,7 +26,17 @@ class Pic {
   // An interrupt source on an IRQ line. Several sources may share a line; the
   // line is high while any of them is.
   int Connect(int irq);
-  void SetLevel(int source, bool high);
+  // Called on every change of a UART's interrupt output (twice a byte sent):
+  // inline.
+  void SetLevel(int source, bool high) {
+    if (source < 0 || static_cast<size_t>(source) >= sources_.size()) return;
+    Source& changed = sources_[source];
+    if (changed.high == high) return;
+    changed.high = high;
+    int& count = highSources_[changed.irq];
+    count += high ? 1 : -1;
+    SetIrqLevel(changed.irq, count > 0);
+  }
 
   // The CPU's INTA: the vector of the request to take now, marked in service,
   // or none when nothing is pending.
@@ -41,7 +51,14 @@ class Pic {
  private:
   // The slave's output on the master's input 2 follows what the slave holds.
   class ChipPort;
-  void SetIrqLevel(int irq, bool high);
+  void SetIrqLevel(int irq, bool high) {
+    if (irq >= 8) {
+      slave_.SetInput(irq - 8, high);
+      UpdateCascade();
+    } else if (irq != 2) {
+      master_.SetInput(irq, high);
+    }
+  }
   void UpdateCascade();
 
   struct Source {

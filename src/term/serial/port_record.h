@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -43,6 +44,9 @@ class PortRecord {
   uint8_t GetByte();
   uint8_t PeekByte(uint16_t n);
   void PutByte(uint8_t byte);
+  // PutByte for each byte while the ring has room, for a caller that holds
+  // interrupts off; returns how many went in.
+  size_t PutWhileRoom(const uint8_t* bytes, size_t length);
   void StartTransmit();
   bool ByteReady() const { return input.count() > 0; }
   bool TransmitReady() const { return !output.full(); }
@@ -158,7 +162,7 @@ class PortRecord {
   bool WaitForTransmitterReady();
   void SendFlowCharNow(uint8_t character);
   bool OutputHeld();
-  void TransmitNextByte();
+  void TransmitNextByte(bool holdingEmpty = false);
   void ResumeInputFlow();
 
   void OnModemStatus();

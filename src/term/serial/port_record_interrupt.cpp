@@ -45,8 +45,9 @@ void PortRecord::OnModemStatus() {
 
 void PortRecord::OnTransmitterEmpty() {
   transmitterIdle = true;
-  AccumulateLineStatus(In(kRegLineStatus));
-  TransmitNextByte();
+  uint8_t status = In(kRegLineStatus);
+  AccumulateLineStatus(status);
+  TransmitNextByte((status & kLsrThrEmpty) != 0);
   if (transmitterIdle) {
     interruptEnable = kIerNormal;
     Out(kRegInterruptEnable, interruptEnable);

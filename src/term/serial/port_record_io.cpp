@@ -50,16 +50,21 @@ bool PortRecord::OutputHeld() {
 }
 
 // Runs with interrupts off (or inside the handler). Leaves the transmitter
-// idle when there is nothing to send or output is held.
-void PortRecord::TransmitNextByte() {
+// idle when there is nothing to send or output is held. `holdingEmpty` is an
+// LSR read just made that showed the holding register empty: the byte goes
+// out without polling again. An IER that already enables the transmitter is
+// not written again: on a THRE the handler's next write is the data.
+void PortRecord::TransmitNextByte(bool holdingEmpty) {
   bool flowChar = pendingFlowChar.has_value();
   if (!flowChar && (output.empty() || OutputHeld())) return;
-  interruptEnable = kIerTransmitting;
-  Out(kRegInterruptEnable, interruptEnable);
-  transmitInterruptOn = true;
+  if (!transmitInterruptOn || interruptEnable != kIerTransmitting) {
+    interruptEnable = kIerTransmitting;
+    Out(kRegInterruptEnable, interruptEnable);
+    transmitInterruptOn = true;
+  }
   transmitterIdle = false;
   // Still full: the transmitter-empty interrupt will call again.
-  if (!WaitForTransmitterReady()) return;
+  if (!holdingEmpty && !WaitForTransmitterReady()) return;
   if (flowChar) {
     Out(kRegData, *pendingFlowChar);
     pendingFlowChar.reset();
@@ -124,6 +129,16 @@ void PortRecord::PutByte(uint8_t byte) {
   }
   output.Push(byte);
   if (transmitterIdle) TransmitNextByte();
+}
+
+size_t PortRecord::PutWhileRoom(const uint8_t* bytes, size_t length) {
+  SetStatus(kNoError);
+  size_t put = 0;
+  while (put < length && !output.full()) {
+    output.Push(bytes[put++]);
+    if (transmitterIdle) TransmitNextByte();
+  }
+  return put;
 }
 
 void PortRecord::PutBlockDirect(const uint8_t* bytes, uint16_t length) {

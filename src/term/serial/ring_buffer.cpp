@@ -17,19 +17,6 @@ void RingBuffer::Release() {
   Clear();
 }
 
-void RingBuffer::Push(uint8_t byte) {
-  buffer_[writePosition_] = byte;
-  writePosition_ = static_cast<uint16_t>((writePosition_ + 1) % size_);
-  ++count_;
-}
-
-uint8_t RingBuffer::Pop() {
-  uint8_t byte = buffer_[readPosition_];
-  readPosition_ = static_cast<uint16_t>((readPosition_ + 1) % size_);
-  --count_;
-  return byte;
-}
-
 uint8_t RingBuffer::Peek(uint16_t n) const {
   return buffer_[(static_cast<uint32_t>(readPosition_) + n) % size_];
 }

@@ -19,12 +19,27 @@ class RingBuffer {
   bool empty() const { return count_ == 0; }
   bool full() const { return count_ == size_; }
 
-  void Push(uint8_t byte);         // the ring must not be full
-  uint8_t Pop();                   // the ring must not be empty
+  // Every byte of the line passes through these: inline, and the positions
+  // wrap by a compare, not a division.
+  void Push(uint8_t byte) {  // the ring must not be full
+    buffer_[writePosition_] = byte;
+    writePosition_ = Next(writePosition_);
+    ++count_;
+  }
+  uint8_t Pop() {  // the ring must not be empty
+    uint8_t byte = buffer_[readPosition_];
+    readPosition_ = Next(readPosition_);
+    --count_;
+    return byte;
+  }
   uint8_t Peek(uint16_t n) const;  // n below count()
   void Clear();
 
  private:
+  uint16_t Next(uint16_t position) const {
+    return static_cast<uint16_t>(position + 1 == size_ ? 0 : position + 1);
+  }
+
   std::unique_ptr<uint8_t[]> buffer_;
   uint16_t size_ = 0;
   uint16_t count_ = 0;

@@ -180,10 +180,7 @@ void SerialPort::PutEach(const uint8_t* bytes, size_t length) {
   while (next < length) {
     {
       pc::InterruptGuard noInterrupts(driver_.machine().cpu());
-      while (next < length && record_->TransmitReady()) {
-        record_->PutByte(bytes[next++]);
-        if (PortStatus() != kNoError) return;
-      }
+      next += record_->PutWhileRoom(bytes + next, length - next);
     }
     if (next < length && !record_->TransmitReady()) {
       record_->PutByte(bytes[next]);  // still full: reported, and the text ends here
