@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -258,8 +259,16 @@ std::string ListingText(int lines) {
   return text;
 }
 
-// Seconds until the caller saw the whole listing and the closing text.
-double DoorShows(const std::filesystem::path& root, const std::string& listing, long& rssGrowth) {
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// Seconds until the caller saw the whole listing and the closing text;
+// `cpuSeconds` is what the door's own thread spent showing it.
+double DoorShows(const std::filesystem::path& root, const std::string& listing, long& rssGrowth,
+                 double& cpuSeconds) {
   std::filesystem::create_directories(root / "AREA");
   std::ofstream(root / "AREA" / "SFFILES.BBS", std::ios::binary) << listing;
   std::string link = (root / "com1").string();
@@ -294,7 +303,9 @@ double DoorShows(const std::filesystem::path& root, const std::string& listing, 
   {
     Caller caller(callerFd);
     auto start = Clock::now();
+    double cpuStart = ThreadCpuSeconds();
     queues::ShowAreaListing(floor, 1);
+    cpuSeconds = ThreadCpuSeconds() - cpuStart;
     caller.Join();
     seconds = std::chrono::duration<double>(caller.finished() - start).count();
   }
@@ -341,22 +352,26 @@ int Listing(int runs, int lines) {
   std::filesystem::path root = mkdtemp(pattern);
   std::string listing = ListingText(lines);
   std::string shortListing = ListingText(lines / 10);
-  Figures door, cat, ratio;
+  Figures door, doorCpu, cat, ratio;
   long growthLong = 0, growthShort = 0;
   for (int run = 0; run < runs; ++run) {
-    double d = DoorShows(root, listing, growthLong);
+    double cpu = 0;
+    double d = DoorShows(root, listing, growthLong, cpu);
     double c = CatShows(root / "AREA" / "SFFILES.BBS", listing.size());
     door.Add(d);
+    doorCpu.Add(cpu);
     cat.Add(c);
     ratio.Add(c / d);
     std::printf(
-        "run %d: door %.3f s (%.1f MB/s of listing), cat %.3f s, ratio %.3f, "
+        "run %d: door %.3f s (%.1f MB/s of listing, %.3f CPU s), cat %.3f s, ratio %.3f, "
         "resident +%ld kB\n",
-        run + 1, d, listing.size() / d / 1e6, c, c / d, growthLong);
+        run + 1, d, listing.size() / d / 1e6, cpu, c, c / d, growthLong);
   }
-  DoorShows(root, shortListing, growthShort);
+  double shortCpu = 0;
+  DoorShows(root, shortListing, growthShort, shortCpu);
   std::printf("%d lines (%zu bytes), %d runs:\n", lines, listing.size(), runs);
   std::printf("  door ShowAreaListing, non-stop  %s\n", door.Text(1, "s").c_str());
+  std::printf("  door thread's CPU time          %s\n", doorCpu.Text(1, "s").c_str());
   std::printf("  cat into a pty                  %s\n", cat.Text(1, "s").c_str());
   std::printf("  throughput door / cat           %s\n", ratio.Text(1, "").c_str());
   std::printf("  resident memory growth: %d lines %+ld kB, %d lines %+ld kB\n", lines / 10,

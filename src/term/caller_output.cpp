@@ -55,12 +55,17 @@ void Terminal::WriteLocalLine(std::string_view text) {
 }
 
 void Terminal::ShowLocally(std::string_view text) {
-  std::string localCopy(text);
-  if (NoBeep) std::erase(localCopy, static_cast<char>(kKeyBell));
+  // A copy only when there is a bell to take out: most texts have none.
+  std::string withoutBells;
+  if (NoBeep && text.find(static_cast<char>(kKeyBell)) != std::string_view::npos) {
+    withoutBells = text;
+    std::erase(withoutBells, static_cast<char>(kKeyBell));
+    text = withoutBells;
+  }
   if (AnsiEnabled && interpreter_ != nullptr) {
-    InterpretLocally(localCopy);
+    InterpretLocally(text);
   } else {
-    WriteLocalText(localCopy);
+    WriteLocalText(text);
   }
 }
 

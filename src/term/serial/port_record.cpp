@@ -28,19 +28,11 @@ Parity ParityFromLineControl(uint8_t lineControl) {
 
 }  // namespace
 
-PortRecord::PortRecord(SerialDriver& owner, uint8_t index) : driver(owner), portIndex(index) {}
+PortRecord::PortRecord(SerialDriver& owner, uint8_t index)
+    : driver(owner), portIndex(index), bus_(owner.machine().io()) {}
 
-pc::IoBus& PortRecord::io() {
-  return driver.machine().io();
-}
 pc::Cpu& PortRecord::cpu() {
   return driver.machine().cpu();
-}
-uint8_t PortRecord::In(uint16_t reg) {
-  return io().In(base + reg);
-}
-void PortRecord::Out(uint16_t reg, uint8_t value) {
-  io().Out(base + reg, value);
 }
 
 void PortRecord::WriteModemControl(uint8_t value) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "pc/cpu.h"
+#include "pc/io_bus.h"
 #include "term/serial/line_settings.h"
 #include "term/serial/ring_buffer.h"
 #include "term/serial/uart_class.h"
@@ -148,10 +149,11 @@ class PortRecord {
   std::function<bool()> waitHook;                // empty: the default, which returns false
 
  private:
-  pc::IoBus& io();
+  pc::IoBus& io() { return bus_; }
   pc::Cpu& cpu();
-  uint8_t In(uint16_t reg);
-  void Out(uint16_t reg, uint8_t value);
+  // Three of these go to the UART for every byte the handler sends: inline.
+  uint8_t In(uint16_t reg) { return bus_.In(static_cast<uint16_t>(base + reg)); }
+  void Out(uint16_t reg, uint8_t value) { bus_.Out(static_cast<uint16_t>(base + reg), value); }
   void WriteModemControl(uint8_t value);
   void AccumulateLineStatus(uint8_t value);
   void ReadLineAndModemStatus();
@@ -171,6 +173,8 @@ class PortRecord {
   bool ReceiveByte(uint8_t byte);
   void OnLineStatus();
   void EndOfInterrupt();
+
+  pc::IoBus& bus_;
 };
 
 }  // namespace serial
