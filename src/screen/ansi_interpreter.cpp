@@ -70,7 +70,7 @@ void AnsiInterpreter::Reset() {
   attribute_ = 0x07;
 }
 
-AnsiResult AnsiInterpreter::Feed(uint8_t character) {
+AnsiResult AnsiInterpreter::FeedSpecial(uint8_t character) {
   switch (state_) {
     case State::kText:
       if (character == kEscape) {

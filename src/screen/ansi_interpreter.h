@@ -38,13 +38,27 @@ class AnsiInterpreter {
   // Null, with `error` set to a toolkit error number, when it cannot be made.
   static std::unique_ptr<AnsiInterpreter> Create(int& error);
 
-  AnsiResult Feed(uint8_t character);
+  // Most characters of a text are plain ones outside any sequence: those
+  // are answered inline.
+  AnsiResult Feed(uint8_t character) {
+    if (state_ != State::kText || character == kEscapeByte || character == kFormFeedByte) {
+      return FeedSpecial(character);
+    }
+    AnsiResult result;
+    result.action = AnsiAction::kWrite;
+    result.character = character;
+    return result;
+  }
   uint8_t attribute() const { return attribute_; }
   // Forgets a sequence in progress and starts again in light grey on black.
   void Reset();
 
  private:
+  static constexpr uint8_t kEscapeByte = 27;
+  static constexpr uint8_t kFormFeedByte = 12;
+
   AnsiInterpreter() = default;
+  AnsiResult FeedSpecial(uint8_t character);
   AnsiResult Dispatch(uint8_t finalByte);
   AnsiResult SelectGraphicRendition();
   AnsiResult CursorPosition() const;
