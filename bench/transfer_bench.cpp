@@ -299,7 +299,12 @@ double Door(const Setup& setup) {
   step("to start transfer?", "");
   auto start = Clock::now();
   Keys(keys[1], "\r");
-  Check(WaitFor(progress[0], said, "upload ended", 120), "door: the upload did not end");
+  if (!WaitFor(progress[0], said, "upload ended", 120)) {
+    kill(door, SIGTERM);
+    throw std::runtime_error("door: the upload did not end; the caller said:\n" + said +
+                             "\nthe door's log:\n" +
+                             ReadFile(tree.HostPath("C:\\SF\\CALLERS.TMP")));
+  }
   double seconds = SecondsSince(start);
   // The door asks for the unannounced upload's description; then hang up.
   step("File description?", "Benchmark upload\r");
@@ -313,6 +318,8 @@ double Door(const Setup& setup) {
             said.find("upload ended with exit code 0") != std::string::npos,
         "door: " + said);
   Check(ReadFile(dl / "DOWN.BIN") == setup.down, "door: the download differs");
+  std::string log = ReadFile(tree.HostPath("C:\\SF\\CALLERS.TMP"));
+  Check(log.find("with return code = 0") != std::string::npos, "door: " + log);
   (void)callerEnd;
   (void)doorEnd;
   return seconds;

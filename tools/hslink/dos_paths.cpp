@@ -1,5 +1,12 @@
 #include "hslink/dos_paths.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
 namespace hslink {
 namespace {
 
@@ -14,7 +21,45 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\x1a';
 }
 
+std::string LowerTrimmed(std::string_view line) {
+  while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front())))
+    line.remove_prefix(1);
+  while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+    line.remove_suffix(1);
+  std::string lower(line);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
 }  // namespace
+
+std::string WithoutSerialSection(std::string_view text) {
+  std::string kept;
+  bool inSerial = false;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    std::string_view line = text.substr(start, next - start);
+    std::string heading = LowerTrimmed(line);
+    if (!heading.empty() && heading.front() == '[') inSerial = heading == "[serial]";
+    kept += inSerial ? (end == std::string_view::npos ? "" : "\n") : std::string(line);
+    start = next;
+  }
+  return kept;
+}
+
+pc::MachineConfig LoadDoorMachine() {
+  const char* name = std::getenv("TANDREL_MACHINE");
+  if (name == nullptr || *name == '\0') return {};
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in && !in.eof()) {
+    throw pc::MachineFileError(std::string(name) + ": cannot be read: " + std::strerror(errno));
+  }
+  return pc::ParseMachineFile(WithoutSerialSection(text.str()), name);
+}
 
 DosPaths::DosPaths(const pc::MachineConfig& machine) : files_(SetupFor(machine)) {}
 

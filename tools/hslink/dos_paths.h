@@ -24,6 +24,16 @@ class DosPaths {
   pc::dos::FileSystem files_;
 };
 
+// The machine file the door runs on (TANDREL_MACHINE; built-in defaults
+// without it). Its [serial] section is not this program's: the door holds
+// the line that section names, and checking it here would find it taken.
+// Throws pc::MachineFileError for a bad or unreadable file.
+pc::MachineConfig LoadDoorMachine();
+
+// The text of a machine file without its [serial] section; the other lines
+// keep their numbers, so that a message still names the right line.
+std::string WithoutSerialSection(std::string_view text);
+
 // The lines of a list file the door wrote: CR LF or LF ends a line, blanks
 // around a line are dropped, empty lines are skipped.
 std::vector<std::string> ListLines(std::string_view bytes);

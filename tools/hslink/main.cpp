@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
 
   pc::MachineConfig machine;
   try {
-    machine = pc::LoadMachineConfigFromEnvironment();
+    machine = hslink::LoadDoorMachine();
   } catch (const std::exception& failure) {
     Say(failure.what());
     return kCannotStart;

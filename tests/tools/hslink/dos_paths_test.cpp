@@ -67,3 +67,29 @@ TEST_F(DosPathsTest, SendPlanNamesWhatCannotBeSentAndSendsTheRestOnce) {
 
 }  // namespace
 }  // namespace hslink
+
+namespace hslink {
+namespace {
+
+// The door holds the line its machine file names; the transfer program reads
+// the same file for its drives only.
+TEST(WithoutSerialSection, DropsTheLineTheDoorHoldsAndKeepsLineNumbers) {
+  const std::string text =
+      "[drives]\nC = /srv/bbs\n[Serial]\nCOM1 = tty /etc/hostname\n"
+      "[environment]\nPATH = C:\\BIN\n";
+  EXPECT_THROW(pc::ParseMachineFile(text, "node1.machine"), pc::MachineFileError);
+  pc::MachineConfig machine = pc::ParseMachineFile(WithoutSerialSection(text), "node1.machine");
+  EXPECT_EQ(machine.drives.at('C'), "/srv/bbs");
+  EXPECT_TRUE(machine.serial.empty());
+  ASSERT_EQ(machine.environment.size(), 1u);
+
+  try {
+    pc::ParseMachineFile(WithoutSerialSection(text + "[bogus]\n"), "node1.machine");
+    ADD_FAILURE() << "a bad section after [serial] went unnoticed";
+  } catch (const pc::MachineFileError& error) {
+    EXPECT_NE(std::string(error.what()).find(":7"), std::string::npos) << error.what();
+  }
+}
+
+}  // namespace
+}  // namespace hslink
