@@ -28,37 +28,19 @@
 #include <thread>
 #include <vector>
 
+#include "bench_door.h"
 #include "mkbbs/bbs_generator.h"
 
 namespace {
+
+using bench::MakeRaw;
+using bench::OpenWhenThere;
+using bench::ReadUntil;
 
 using Clock = std::chrono::steady_clock;
 const std::string kPrompt = " ] >> ";
 // A BIOS tick: an answer this late waited out a sleep it should not have.
 constexpr double kTickMilliseconds = 54.9;
-
-void MakeRaw(int fd) {
-  termios modes;
-  if (tcgetattr(fd, &modes) == 0) {
-    cfmakeraw(&modes);
-    tcsetattr(fd, TCSANOW, &modes);
-  }
-}
-
-// Reads until `text` has arrived; false at end of file or after `seconds`.
-bool ReadUntil(int fd, std::string& seen, const std::string& text, double seconds) {
-  auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-  char buffer[4096];
-  while (seen.find(text) == std::string::npos) {
-    if (Clock::now() >= deadline) return false;
-    pollfd one{fd, POLLIN, 0};
-    if (poll(&one, 1, 50) <= 0) continue;
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    seen.append(buffer, static_cast<size_t>(n));
-  }
-  return true;
-}
 
 // The caller's side: each sample waits for the whole prompt, sends Enter and
 // times until the first byte of the answer.
@@ -88,19 +70,6 @@ std::vector<double> Sample(int fd, int samples) {
     if (write(fd, answer.data(), answer.size()) < 0) break;
   }
   _exit(0);
-}
-
-int OpenWhenThere(const std::string& path, double seconds) {
-  auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < deadline) {
-    int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
-    if (fd >= 0) {
-      MakeRaw(fd);
-      return fd;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return -1;
 }
 
 int ListenOnLoopback(int& port) {
@@ -194,19 +163,7 @@ std::vector<double> Door(const std::filesystem::path& scratch, const std::string
   options.caller.minutesLeft = 600;
   std::filesystem::remove_all(scratch / "bbs");
   mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(scratch / "bbs", options);
-  std::string machineVariable = "TANDREL_MACHINE=" + tree.machineFile.string();
-  std::string arguments = tree.DoorArguments();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    setsid();
-    putenv(machineVariable.data());
-    execl(TANDREL_BINARY, TANDREL_BINARY, arguments.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  pid_t pid = bench::StartDoor(tree);
   int fd = dial();
   std::vector<double> result;
   if (fd >= 0) {

@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_door.h"
 #include "mkbbs/bbs_generator.h"
 #include "pc/machine.h"
 #include "term/door_control.h"
@@ -42,6 +43,10 @@
 #include "term/terminal.h"
 
 namespace {
+
+using bench::MakeRaw;
+using bench::OpenWhenThere;
+using bench::ReadUntil;
 
 using Clock = std::chrono::steady_clock;
 
@@ -63,14 +68,6 @@ std::string SampleText() {
   }
   text.resize(255);
   return text;
-}
-
-void MakeRaw(int fd) {
-  termios modes;
-  if (tcgetattr(fd, &modes) == 0) {
-    cfmakeraw(&modes);
-    tcsetattr(fd, TCSANOW, &modes);
-  }
 }
 
 // Drains a descriptor until `expected` bytes came or it closes.
@@ -145,19 +142,6 @@ class BenchDoor final : public term::DoorControl {
   bool TimeIsUp() override { return false; }
 };
 
-int OpenWhenThere(const std::string& path, double seconds) {
-  auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < deadline) {
-    int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
-    if (fd >= 0) {
-      MakeRaw(fd);
-      return fd;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return -1;
-}
-
 Throughput DoorPath(size_t total, const std::string& text, const std::filesystem::path& scratch) {
   std::string link = (scratch / "bench-com1").string();
   pc::MachineSetup setup;
@@ -222,21 +206,6 @@ double ProcessCpuSeconds(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// Reads from fd until `text` has arrived, or the deadline.
-bool ReadUntil(int fd, std::string& seen, const std::string& text, double seconds) {
-  auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-  char buffer[4096];
-  while (seen.find(text) == std::string::npos) {
-    if (Clock::now() >= deadline) return false;
-    pollfd one{fd, POLLIN, 0};
-    if (poll(&one, 1, 50) <= 0) continue;
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    seen.append(buffer, static_cast<size_t>(n));
-  }
-  return true;
-}
-
 struct DoorFigures {
   double idleCpuSeconds = -1;
   double idleSeconds = 0;
@@ -249,19 +218,7 @@ DoorFigures RealDoor(const std::filesystem::path& scratch, double idleSeconds, i
   options.serialBinding = "pty " + link;
   options.caller.connectSpeed = 38400;
   mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(scratch / "bbs", options);
-  std::string machineVariable = "TANDREL_MACHINE=" + tree.machineFile.string();
-  std::string arguments = tree.DoorArguments();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    setsid();
-    putenv(machineVariable.data());
-    execl(TANDREL_BINARY, TANDREL_BINARY, arguments.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  pid_t pid = bench::StartDoor(tree);
   DoorFigures figures;
   int fd = OpenWhenThere(link, 20);
   std::string seen;

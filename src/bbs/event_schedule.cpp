@@ -6,6 +6,7 @@
 #include "bbs/real48.h"
 #include "bbs/record_file.h"
 #include "format/day_number.h"
+#include "format/path_text.h"
 #include "format/time_of_day.h"
 #include "format/time_picture.h"
 #include "term/abort_reason.h"
@@ -77,7 +78,7 @@ AbortRequest LoadEventSchedule(SharedAccess& access, std::string_view bbsDirecto
   auto today = static_cast<uint8_t>(format::WeekdayOf(format::TodayNumber(clock)));
 
   std::array<EventRecord, kEventRecordCount> records;
-  if (!ReadEventRecords(access, std::string(bbsDirectory) + "SFEVENTS.DAT", records)) {
+  if (!ReadEventRecords(access, format::EnsureDirSlash(bbsDirectory) + "SFEVENTS.DAT", records)) {
     return term::kEventsUnreadable;
   }
 

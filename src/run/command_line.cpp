@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "format/text.h"
 #include "pc/dos/text_file.h"
@@ -26,13 +27,27 @@ bool IsValueEnd(char c) {
   return c == ' ' || c == '-' || c == '/';
 }
 
-// The position of the first occurrence of the switch that the delimiter
-// after it accepts; npos when none does.
+// Which positions lie inside quotes. A quoted value (a host path such as
+// "/srv/bbs/l/") holds no switch, even where its text reads like one.
+std::vector<bool> QuotedPositions(std::string_view text) {
+  std::vector<bool> quoted(text.size(), false);
+  bool inside = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"' || text[i] == '\'') inside = !inside;
+    quoted[i] = inside;
+  }
+  return quoted;
+}
+
+// The position of the first occurrence of the switch outside quotes that the
+// delimiter after it accepts; npos when none does.
 size_t FindSwitch(std::string_view commandLine, std::string_view name, bool wantsValue) {
   if (name.empty()) return std::string::npos;
   std::string text = SearchForm(commandLine);
   std::string wanted = SearchForm(name);
+  std::vector<bool> quoted = QuotedPositions(commandLine);
   for (size_t p = text.find(wanted); p != std::string::npos; p = text.find(wanted, p + 1)) {
+    if (quoted[p]) continue;
     size_t after = p + wanted.size();
     if (after == text.size()) return p;
     char next = text[after];

@@ -73,6 +73,15 @@ TEST_F(EventScheduleTest, StartsTheCountdownAndLogsTheEventTime) {
   EXPECT_EQ(schedule.eventCountdown.RemainingSeconds(sim.clock().Ticks()), 2 * 3600 + 1800);
 }
 
+TEST_F(EventScheduleTest, ABbsDirectoryWithoutItsBackslashStillNamesTheFile) {
+  mkbbs::BbsOptions options;
+  options.events = {{2, 2 * 3600 + 1800, kSaturday}};
+  mkbbs::BbsTree tree = sim::BuildBbs(sim, options);
+  std::string directory = tree.bbsDirectory.substr(0, tree.bbsDirectory.size() - 1);  // C:\SF
+  ASSERT_EQ(LoadEventSchedule(access, directory, log, schedule), std::nullopt);
+  EXPECT_TRUE(schedule.eventPending);
+}
+
 TEST_F(EventScheduleTest, NoTimedEventLeavesNothingPendingAndLogsNothing) {
   mkbbs::BbsOptions options;
   options.events = {{1, 3600, 7}};

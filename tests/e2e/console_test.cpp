@@ -18,16 +18,7 @@ namespace {
 
 using e2e::Row;
 using e2e::ShellQuoted;
-
-bool WaitForPath(const std::filesystem::path& path, double seconds) {
-  auto deadline = e2e::DeadlineIn(seconds);
-  while (e2e::Clock::now() < deadline) {
-    std::error_code ignored;
-    if (std::filesystem::exists(path, ignored)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
+using e2e::WaitForPath;
 
 bool WaitGone(e2e::TmuxPane& pane, const std::string& text, double seconds = 20) {
   auto deadline = e2e::DeadlineIn(seconds);

@@ -41,6 +41,17 @@ inline Clock::time_point DeadlineIn(double seconds) {
 
 using sim::ReadHostFile;
 
+// Waits until the path exists (a pty link, a file a run leaves); false after `seconds`.
+inline bool WaitForPath(const std::filesystem::path& path, double seconds) {
+  auto deadline = DeadlineIn(seconds);
+  while (Clock::now() < deadline) {
+    std::error_code ignored;
+    if (std::filesystem::exists(path, ignored)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 inline std::string ShellQuoted(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -17,16 +17,7 @@ const std::filesystem::path kCallerTool =
     std::filesystem::path(TANDREL_BINARY).parent_path() / "tools" / "caller" / "caller";
 
 using e2e::Row;
-
-bool WaitForPath(const std::filesystem::path& path, double seconds) {
-  auto deadline = e2e::DeadlineIn(seconds);
-  while (e2e::Clock::now() < deadline) {
-    std::error_code ignored;
-    if (std::filesystem::exists(path, ignored)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
+using e2e::WaitForPath;
 
 void ExpectMenuOnScreen(const std::string& screen) {
   EXPECT_NE(Row(screen, 1).find("Tandrel v0.33"), std::string::npos) << screen;

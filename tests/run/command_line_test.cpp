@@ -42,6 +42,11 @@ TEST(CommandLineTest, Switches) {
       {"/C:\"D:\\DOOR CFG\\X.CFG\" /L", "/C", false, "D:\\DOOR CFG\\X.CFG"},
       {"/C:\"D:\\DOOR CFG\\X.CFG\" /L", "/L", true, ""},
       {"/CmdLine=ARGS.TXT", "/CMDLINE", false, "ARGS.TXT"},
+      // A quoted value holds no switch: a host path is no local run.
+      {"/DAT=\"/srv/bbs/l/\"", "/L", false, ""},
+      {"/DAT=\"/srv/bbs/l/\"", "/DAT", false, "/srv/bbs/l/"},
+      {"/DAT=\"/srv/node-debug\" /debug", "/DEBUG", true, ""},
+      {"/C=\"/srv/bbs/door.cfg\" /DAT=\"/srv/bbs/c=x/\"", "/C", false, "/srv/bbs/door.cfg"},
       {"", "/L", false, ""},
       {"/L", "", false, ""},
   };
