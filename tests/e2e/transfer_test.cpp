@@ -177,6 +177,8 @@ class Transfer : public testing::TestWithParam<TransferCase> {
     options.caller.ansiGraphics = false;
     options.configKeys = c.configKeys;
     options.transferProgram = kToolsDirectory / "hslink" / "hslink";
+    // No timed event: the credit must not depend on the hour the test runs at.
+    options.events = {mkbbs::EventFields{}};
     options.serialBinding = c.link == Link::kPty ? "pty " + (directory_.path() / "line").string()
                                                  : "tcp-listen 127.0.0.1:" + std::to_string(port_);
     tree_ = mkbbs::GenerateBbsDirectory(directory_.path(), options);
