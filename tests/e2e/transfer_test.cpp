@@ -176,14 +176,15 @@ class Transfer : public testing::TestWithParam<TransferCase> {
     options.caller.connectSpeed = 38400;
     options.caller.ansiGraphics = false;
     options.configKeys = c.configKeys;
+    options.transferProgram = kToolsDirectory / "hslink" / "hslink";
+    // No timed event: the credit must not depend on the hour the test runs at.
+    options.events = {mkbbs::EventFields{}};
     options.serialBinding = c.link == Link::kPty ? "pty " + (directory_.path() / "line").string()
                                                  : "tcp-listen 127.0.0.1:" + std::to_string(port_);
     tree_ = mkbbs::GenerateBbsDirectory(directory_.path(), options);
     if (c.withoutEms) {
       std::ofstream(tree_.machineFile, std::ios::app) << "[ems]\nkilobytes = 0\n";
     }
-    std::filesystem::create_symlink(kToolsDirectory / "hslink" / "hslink",
-                                    tree_.HostPath("C:\\BIN\\HSLINK.EXE"));
     for (const mkbbs::GeneratedArea& area : tree_.areas) {
       if (area.fields.accessLevel > options.caller.securityLevel || area.fields.exactLevel) {
         continue;
@@ -366,9 +367,8 @@ TEST(CallerToolTransfer, QueuesTransfersAndFilesAWholeVisit) {
   options.caller.connectSpeed = 38400;
   options.caller.ansiGraphics = false;
   options.serialBinding = "tcp-listen 127.0.0.1:" + std::to_string(port);
+  options.transferProgram = kToolsDirectory / "hslink" / "hslink";
   mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(work.path() / "bbs", options);
-  std::filesystem::create_symlink(kToolsDirectory / "hslink" / "hslink",
-                                  tree.HostPath("C:\\BIN\\HSLINK.EXE"));
   std::string download;
   std::filesystem::path downloadSource;
   for (const mkbbs::GeneratedArea& area : tree.areas) {

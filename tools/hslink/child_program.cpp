@@ -23,6 +23,10 @@ constexpr size_t kChunk = 64 * 1024;
 constexpr int kWatchMilliseconds = 1000;
 constexpr int kLastBytesMilliseconds = 5000;
 constexpr auto kKillAfter = std::chrono::seconds(5);
+// "*", ZDLE, "B", "08": the hex header of a ZFIN frame.
+constexpr std::string_view kZfinHeader =
+    "*\x18"
+    "B08";
 
 class LineSplitter {
  public:
@@ -139,7 +143,8 @@ class Relay {
     return status;
   }
 
-  std::string& toChild() { return toChild_; }
+  // What came from the line that the child was not given, in line order.
+  std::string NotGiven() { return toChild_ + heldBack_; }
 
  private:
   void PollOnce() {
@@ -156,8 +161,7 @@ class Relay {
     // Without a process descriptor the exit is noticed on a short poll.
     int timeout = exitFd_ >= 0 ? kWatchMilliseconds : 20;
     if (poll(fds, kCount, timeout) <= 0) return;
-    if ((fds[kLineIn].revents & (POLLIN | POLLHUP | POLLERR)) != 0 &&
-        !ReadSome(line_.in, toChild_)) {
+    if ((fds[kLineIn].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !TakeFromLine()) {
       LineGone();
     }
     if ((fds[kSocket].revents & POLLIN) != 0) ReadSome(socket_, toLine_);
@@ -166,6 +170,41 @@ class Relay {
     if (lineOpen_ && !toLine_.empty() && !WriteSome(line_.out, toLine_)) LineGone();
     if (!toChild_.empty()) WriteSome(socket_, toChild_);
     if ((fds[kStderr].revents & (POLLIN | POLLHUP)) != 0) ReadStderr();
+  }
+
+  // A session ends with the sender's "OO" after the ZFIN frames; what comes
+  // after it belongs to whatever follows on the line (the next session's
+  // first frame, the door's screen), so the child, which may read past the
+  // "OO" before it exits, is not given it.
+  bool TakeFromLine() {
+    std::string fresh;
+    bool open = ReadSome(line_.in, fresh);
+    if (sessionOver_) {
+      heldBack_ += fresh;
+      return open;
+    }
+    // The last few bytes of the previous read, so that a frame split over
+    // two reads is still seen.
+    std::string window = recent_ + fresh;
+    size_t carried = recent_.size();
+    size_t from = 0;
+    if (!zfinSeen_) {
+      size_t at = window.find(kZfinHeader);
+      zfinSeen_ = at != std::string::npos;
+      from = zfinSeen_ ? at + kZfinHeader.size() : 0;
+    }
+    size_t oo = zfinSeen_ ? window.find("OO", from) : std::string::npos;
+    size_t keep = std::min<size_t>(window.size(), kZfinHeader.size());
+    recent_ = window.substr(window.size() - keep);
+    if (oo != std::string::npos) {
+      sessionOver_ = true;
+      size_t cut = oo + 2 > carried ? oo + 2 - carried : 0;
+      toChild_.append(fresh, 0, cut);
+      heldBack_.append(fresh, cut);
+      return open;
+    }
+    toChild_ += fresh;
+    return open;
   }
 
   // The far end hung up: the child reads the end of its input.
@@ -212,6 +251,10 @@ class Relay {
   LineSplitter lines_;
   bool lineOpen_ = true;
   std::string toChild_;
+  std::string heldBack_;
+  std::string recent_;
+  bool zfinSeen_ = false;
+  bool sessionOver_ = false;
   std::string toLine_;
   std::chrono::steady_clock::time_point lastAsked_{};
   std::optional<std::chrono::steady_clock::time_point> termSent_;
@@ -240,12 +283,13 @@ ChildEnd RunChild(const std::vector<std::string>& argv, const std::string& worki
     int status = relay.RunUntilExit();
     runningChild = 0;
     end = EndOf(status);
-    end.unread = std::move(relay.toChild());
-    // The child's end is blocking, as the program expects of a line.
+    // Given to the child but not read by it, then never given to it. The
+    // child's end is blocking, as the program expects of a line.
     char buffer[kChunk];
     for (ssize_t n; (n = recv(pair[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0;) {
       end.unread.append(buffer, static_cast<size_t>(n));
     }
+    end.unread += relay.NotGiven();
   }
   for (int fd : {pair[0], pair[1], errors[0]}) {
     if (fd >= 0) close(fd);
