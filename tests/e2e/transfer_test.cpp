@@ -164,13 +164,6 @@ class Transfer : public testing::TestWithParam<TransferCase> {
     }
     ASSERT_TRUE(std::filesystem::exists(kToolsDirectory / "hslink" / "hslink"));
     const TransferCase& c = GetParam();
-    if (c.link == Link::kPty) {
-      // The transfer program reads the door's machine file, and reading it
-      // checks that no running door holds its pty link: while the door runs,
-      // the transfer program stops at once ("... is held by another running
-      // door", exit code 2).
-      GTEST_SKIP() << "hslink cannot read a machine file whose pty link the running door holds";
-    }
     port_ = FreeLoopbackPort();
     mkbbs::BbsOptions options;
     options.caller.connectSpeed = 38400;
@@ -355,7 +348,9 @@ TEST_P(Transfer, ACallerWhoHangsUpMidTransfer) {
 // The project's caller client as the far end, in a terminal: the caller
 // types at its keyboard, and the client answers the transfer as a ZMODEM
 // terminal does.
-TEST(CallerToolTransfer, QueuesTransfersAndFilesAWholeVisit) {
+class CallerToolTransfer : public ::testing::TestWithParam<Link> {};
+
+TEST_P(CallerToolTransfer, QueuesTransfersAndFilesAWholeVisit) {
   if (!HaveProgram("tmux") || !HaveProgram("sz") || !HaveProgram("rz")) {
     GTEST_SKIP() << "tmux and lrzsz are needed";
   }
@@ -366,7 +361,10 @@ TEST(CallerToolTransfer, QueuesTransfersAndFilesAWholeVisit) {
   mkbbs::BbsOptions options;
   options.caller.connectSpeed = 38400;
   options.caller.ansiGraphics = false;
-  options.serialBinding = "tcp-listen 127.0.0.1:" + std::to_string(port);
+  std::filesystem::path link = work.path() / "line";
+  bool onPty = GetParam() == Link::kPty;
+  options.serialBinding =
+      onPty ? "pty " + link.string() : "tcp-listen 127.0.0.1:" + std::to_string(port);
   options.transferProgram = kToolsDirectory / "hslink" / "hslink";
   mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(work.path() / "bbs", options);
   std::string download;
@@ -389,10 +387,10 @@ TEST(CallerToolTransfer, QueuesTransfersAndFilesAWholeVisit) {
   std::ofstream(surprise, std::ios::binary) << std::string(7000, 's');
   ChildProcess door({TANDREL_BINARY, tree.DoorArguments()},
                     {"TANDREL_MACHINE=" + tree.machineFile.string()}, work.path() / "door.txt");
-  TmuxPane pane(ShellQuoted(callerTool.string()) + " 127.0.0.1:" + std::to_string(port) +
-                " --wait 20 --download-dir " + ShellQuoted(received.string()) + " --upload " +
-                ShellQuoted(announced.string()) + " --upload " + ShellQuoted(surprise.string()) +
-                "; echo CALLER=$?; sleep 60");
+  std::string target = onPty ? ShellQuoted(link.string()) : "127.0.0.1:" + std::to_string(port);
+  TmuxPane pane(ShellQuoted(callerTool.string()) + " " + target + " --wait 20 --download-dir " +
+                ShellQuoted(received.string()) + " --upload " + ShellQuoted(announced.string()) +
+                " --upload " + ShellQuoted(surprise.string()) + "; echo CALLER=$?; sleep 60");
   auto step = [&](const std::string& shown, const std::string& keys) {
     ASSERT_TRUE(pane.WaitFor(shown)) << shown << "\n" << pane.Capture();
     pane.Keys(keys);
@@ -442,11 +440,15 @@ TEST(CallerToolTransfer, QueuesTransfersAndFilesAWholeVisit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, Transfer,
-    testing::Values(TransferCase{"SwappedOnPty", Link::kPty, {}},
-                    TransferCase{"SwappedOverTcp", Link::kTcpListen, {}},
+    testing::Values(TransferCase{"SwappedOverTcp", Link::kTcpListen, {}},
                     TransferCase{"NoSwapOverTcp", Link::kTcpListen, {"NOSWAP"}},
                     TransferCase{"SwapFileWithoutEmsOverTcp", Link::kTcpListen, {}, true}),
     PrintName);
+
+INSTANTIATE_TEST_SUITE_P(Lines, CallerToolTransfer, testing::Values(Link::kPty, Link::kTcpListen),
+                         [](const testing::TestParamInfo<Link>& info) {
+                           return info.param == Link::kPty ? "OnPty" : "OverTcp";
+                         });
 
 }  // namespace
 }  // namespace e2e
