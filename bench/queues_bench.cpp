@@ -28,6 +28,7 @@
 
 #include "bbs/area_listing.h"
 #include "pc/machine.h"
+#include "pty_caller.h"
 #include "queues/area_search.h"
 #include "queues/download_checks.h"
 #include "queues/file_lists.h"
@@ -176,14 +177,6 @@ int Lookup(int runs, int filesPerArea) {
   return 0;
 }
 
-void MakeRaw(int fd) {
-  termios modes;
-  if (tcgetattr(fd, &modes) == 0) {
-    cfmakeraw(&modes);
-    tcsetattr(fd, TCSANOW, &modes);
-  }
-}
-
 long ResidentKilobytes() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -234,18 +227,6 @@ class Caller {
   std::thread thread_;
 };
 
-int OpenWhenThere(const std::string& path) {
-  for (int i = 0; i < 4000; ++i) {
-    int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
-    if (fd >= 0) {
-      MakeRaw(fd);
-      return fd;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return -1;
-}
-
 std::string ListingText(int lines) {
   std::string text;
   char line[128];
@@ -287,7 +268,7 @@ double DoorShows(const std::filesystem::path& root, const std::string& listing, 
   state.CallerRecord.firstName = "JOHN";
 
   int callerFd = -1;
-  std::thread dial([&] { callerFd = OpenWhenThere(link); });
+  std::thread dial([&] { callerFd = bench::OpenWhenThere(link, 20); });
   std::unique_ptr<serial::SerialPort> port = serial::OpenPort(driver, 0, 38400);
   dial.join();
   if (!port || callerFd < 0) throw std::runtime_error("the door's port did not open");
@@ -323,8 +304,8 @@ double CatShows(const std::filesystem::path& file, size_t bytes) {
   }
   std::string slaveName = ptsname(master);
   int slave = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
-  MakeRaw(slave);
-  MakeRaw(master);
+  bench::MakeRaw(slave);
+  bench::MakeRaw(master);
   auto start = Clock::now();
   pid_t child = fork();
   if (child == 0) {
