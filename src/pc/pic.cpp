@@ -1,6 +1,7 @@
 #include "pc/pic.h"
 
 #include <memory>
+#include <stdexcept>
 
 namespace pc {
 
@@ -31,8 +32,16 @@ void Pic::AttachTo(IoBus& io) {
 }
 
 int Pic::Connect(int irq) {
-  sources_.push_back({irq & 0x0F, false});
-  return static_cast<int>(sources_.size()) - 1;
+  irq &= 0x0F;
+  PicChip* chip = irq >= 8 ? &slave_ : (irq == 2 ? nullptr : &master_);
+  if (sourceCount_ == kMaxSources) throw std::length_error("too many interrupt sources");
+  sources_[sourceCount_] = {irq, false, chip, irq & 0x07};
+  return static_cast<int>(sourceCount_++);
+}
+
+Pic::SourceLine Pic::LineOf(int source) {
+  if (static_cast<size_t>(source) >= sourceCount_) return {};
+  return SourceLine(this, &sources_[source]);
 }
 
 void Pic::UpdateCascade() {

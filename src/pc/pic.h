@@ -14,6 +14,8 @@ namespace pc {
 // The AT's pair of 8259s: the master at 20h/21h (IRQ 0-7, vectors 08h-0Fh),
 // the slave at A0h/A1h (IRQ 8-15, vectors 70h-77h) on the master's IRQ 2.
 class Pic {
+  struct Source;
+
  public:
   // The masks the BIOS leaves: timer, keyboard and cascade open on the master;
   // the clock and IRQ 9 on the slave.
@@ -29,14 +31,26 @@ class Pic {
   // Called on every change of a UART's interrupt output (twice a byte sent):
   // inline.
   void SetLevel(int source, bool high) {
-    if (source < 0 || static_cast<size_t>(source) >= sources_.size()) return;
+    if (static_cast<size_t>(source) >= sourceCount_) return;  // a negative one too
     Source& changed = sources_[source];
-    if (changed.high == high) return;
-    changed.high = high;
-    int& count = highSources_[changed.irq];
-    count += high ? 1 : -1;
-    SetIrqLevel(changed.irq, count > 0);
+    if (changed.high != high) Change(changed, high);
   }
+  // The same for a source that keeps its own level and only calls on a
+  // change: a UART, whose output changes twice for every byte it sends.
+  class SourceLine {
+   public:
+    SourceLine() = default;
+    void Change(bool high) {
+      if (pic_ != nullptr) pic_->Change(*source_, high);
+    }
+
+   private:
+    friend class Pic;
+    SourceLine(Pic* pic, Source* source) : pic_(pic), source_(source) {}
+    Pic* pic_ = nullptr;
+    Source* source_ = nullptr;
+  };
+  SourceLine LineOf(int source);
 
   // The CPU's INTA: the vector of the request to take now, marked in service,
   // or none when nothing is pending.
@@ -51,23 +65,29 @@ class Pic {
  private:
   // The slave's output on the master's input 2 follows what the slave holds.
   class ChipPort;
-  void SetIrqLevel(int irq, bool high) {
-    if (irq >= 8) {
-      slave_.SetInput(irq - 8, high);
-      UpdateCascade();
-    } else if (irq != 2) {
-      master_.SetInput(irq, high);
-    }
-  }
   void UpdateCascade();
 
+  // Where a source's line goes in, looked up once when it is connected.
   struct Source {
     int irq;
     bool high;
+    PicChip* chip;  // none for IRQ 2, the cascade itself
+    int input;
   };
+  void Change(Source& changed, bool high) {
+    changed.high = high;
+    int& count = highSources_[changed.irq];
+    count += high ? 1 : -1;
+    if (changed.chip == nullptr) return;
+    changed.chip->SetInput(changed.input, count > 0);
+    if (changed.irq >= 8) UpdateCascade();
+  }
+  // Fixed storage: a SourceLine points into it.
+  static constexpr size_t kMaxSources = 32;
   PicChip master_{0x08, kMasterBootMask};
   PicChip slave_{0x70, kSlaveBootMask};
-  std::vector<Source> sources_;
+  std::array<Source, kMaxSources> sources_{};
+  size_t sourceCount_ = 0;
   std::array<int, 16> highSources_{};  // per IRQ line: how many of its sources are high
   std::vector<std::unique_ptr<IoDevice>> ports_;
 };

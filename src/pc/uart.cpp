@@ -40,12 +40,8 @@ uint8_t Uart::ReadPort(uint16_t offset) {
     }
     case kInterruptEnable:
       return dlab ? static_cast<uint8_t>(divisor_ >> 8) : ier_;
-    case kInterruptId: {
-      bool thre = transmitEmptyInterrupt_;
-      uint8_t value = ReadInterruptId();
-      if (thre != transmitEmptyInterrupt_) UpdateIrq();
-      return value;
-    }
+    case kInterruptId:
+      return ReadInterruptId();
     case kLineControl:
       return lcr_;
     case kModemControl:
@@ -73,11 +69,11 @@ void Uart::WritePort(uint16_t offset, uint8_t value) {
   bool dlab = (lcr_ & kLcrDlab) != 0;
   switch (offset) {
     case kData:
-      if (dlab) {
-        divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
-      } else {
+      if (!dlab) {
         WriteData(value);
+        return;  // it sets the output itself
       }
+      divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
       break;
     case kInterruptEnable:
       if (dlab) {
@@ -124,16 +120,19 @@ void Uart::RevealHeadErrors() {
 uint8_t Uart::ReadInterruptId() {
   uint8_t cause = PendingCause();
   // Reading the IIR while THRE is the cause it shows is what clears THRE.
-  if (cause == kIirTransmitEmpty) transmitEmptyInterrupt_ = false;
-  uint8_t fifoBits = 0;
-  if (fifoEnabled_ && type_ == UartType::k16550A) fifoBits = kIirFifosEnabled;
-  if (fifoEnabled_ && type_ == UartType::k16550) fifoBits = 0x80;
-  return static_cast<uint8_t>(cause | fifoBits);
+  if (cause == kIirTransmitEmpty) {
+    transmitEmptyInterrupt_ = false;
+    // Only the modem-status cause ranks below THRE: it alone can keep the
+    // output up now.
+    SetIrqOutput(irqGate_ && (ier_ & kIerModemStatus) && modemDeltas_ != 0);
+  }
+  return static_cast<uint8_t>(cause | iirFifoBits_);
 }
 
 uint8_t Uart::ReadLineStatus() {
-  bool errorInFifo = FifoMode() && (lineErrors_ & (kLsrParity | kLsrFraming | kLsrBreak)) != 0;
+  bool errorInFifo = false;
   if (FifoMode()) {
+    errorInFifo = (lineErrors_ & (kLsrParity | kLsrFraming | kLsrBreak)) != 0;
     for (size_t n = 0; n < receive_.size(); ++n) errorInFifo = errorInFifo || receive_[n].errors;
   }
   bool holdingEmpty = transmit_.empty();
@@ -154,6 +153,24 @@ uint8_t Uart::ReadModemStatus() {
 }
 
 void Uart::WriteData(uint8_t value) {
+  // The common case, a byte into an idle transmitter: it goes straight to the
+  // shift register, and on the host clock out to the line.
+  if (transmit_.empty() && !shiftRegister_) {
+    transmitEmptyInterrupt_ = true;
+    if (Loopback()) {
+      shiftRegister_ = value;
+      if (hostPaced_) SendShiftRegister();
+      UpdateIrq();  // the byte may have come in as received data
+      return;
+    }
+    // Paced by the machine's clock, or the host is full: the byte waits in
+    // the shift register.
+    if (!hostPaced_ || !line_->Transmit(value)) shiftRegister_ = value;
+    // The holding register is empty again: an enabled THRE is a cause, and
+    // no other cause changed.
+    if (ier_ & kIerTransmitEmpty) SetIrqOutput(irqGate_);
+    return;
+  }
   transmitEmptyInterrupt_ = false;
   if (transmit_.size() < TransmitCapacity()) {
     transmit_.push_back(value);
@@ -165,6 +182,7 @@ void Uart::WriteData(uint8_t value) {
   if (hostPaced_) {
     while (shiftRegister_ && SendShiftRegister()) LoadShiftRegister();
   }
+  UpdateIrq();
 }
 
 void Uart::WriteInterruptEnable(uint8_t value) {
@@ -180,6 +198,8 @@ void Uart::WriteFifoControl(uint8_t value) {
   bool enable = (value & kFcrEnable) != 0;
   bool changed = enable != fifoEnabled_;
   fifoEnabled_ = enable;
+  iirFifoBits_ = 0;
+  if (enable) iirFifoBits_ = type_ == UartType::k16550A ? kIirFifosEnabled : 0x80;
   if (type_ != UartType::k16550A) return;
   if (changed || (enable && (value & kFcrClearReceive))) {
     receive_.clear();
@@ -202,6 +222,7 @@ void Uart::WriteLineControl(uint8_t value) {
 
 void Uart::WriteModemControl(uint8_t value) {
   mcr_ = value & 0x1F;
+  irqGate_ = (mcr_ & (kMcrOut2 | kMcrLoop)) == kMcrOut2;
   // In loopback the host's lines keep what they had: the test stays inside the chip.
   if (!Loopback()) line_->SetOutputs((mcr_ & kMcrDtr) != 0, (mcr_ & kMcrRts) != 0);
   SampleModemInputs();
@@ -341,11 +362,13 @@ void Uart::SampleModemInputs() {
 }
 
 inline void Uart::UpdateIrq() {
-  // OUT2 enables the PC's driver for the IRQ line; loopback disconnects it.
-  bool level = (mcr_ & (kMcrOut2 | kMcrLoop)) == kMcrOut2 && PendingCause() != kIirNone;
+  SetIrqOutput(irqGate_ && PendingCause() != kIirNone);
+}
+
+inline void Uart::SetIrqOutput(bool level) {
   if (level == irqLevel_) return;
   irqLevel_ = level;
-  if (wiring_.irqLine) wiring_.irqLine(level);
+  wiring_.irq.Change(level);
 }
 
 void Uart::InterruptPoint() {

@@ -12,6 +12,7 @@
 #include "pc/io_bus.h"
 #include "pc/line_pacer.h"
 #include "pc/machine_file.h"
+#include "pc/pic.h"
 #include "pc/uart_fifo.h"
 
 namespace pc {
@@ -25,8 +26,9 @@ class Uart : public IoDevice, public IdleParticipant {
  public:
   struct Wiring {
     const Clock* clock = nullptr;
-    // The UART's interrupt output as the 8259 sees it (gated by OUT2).
-    std::function<void(bool)> irqLine;
+    // The 8259 input the UART's interrupt output drives (gated by OUT2); it
+    // changes twice for every byte sent, so it is wired, not called through.
+    Pic::SourceLine irq;
     // An instruction boundary: the machine takes a pending interrupt there.
     std::function<void()> interruptPoint;
   };
@@ -86,6 +88,7 @@ class Uart : public IoDevice, public IdleParticipant {
   void PumpReceiver();
   void SampleModemInputs();
   void UpdateIrq();
+  void SetIrqOutput(bool level);
   void InterruptPoint();
   void ApplyLineSettings();
 
@@ -100,9 +103,12 @@ class Uart : public IoDevice, public IdleParticipant {
   uint16_t divisor_ = 3;
   uint8_t lcr_ = 0x03;
   uint8_t mcr_ = 0x0B;
+  // OUT2 enables the PC's driver for the IRQ line; loopback disconnects it.
+  bool irqGate_ = true;
   uint8_t ier_ = 0;
   uint8_t scratch_ = 0;
   bool fifoEnabled_ = false;  // FCR bit 0; on a 16550 it only shows in the IIR
+  uint8_t iirFifoBits_ = 0;   // what the IIR's top bits say of the FIFOs
   size_t receiveTrigger_ = 1;
 
   UartFifo<Received, kFifoSize> receive_;

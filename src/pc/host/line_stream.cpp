@@ -69,7 +69,7 @@ std::optional<uint8_t> LineStream::Read() {
   return in_[inPos_++];
 }
 
-bool LineStream::Write(uint8_t value) {
+bool LineStream::WriteWhenFull(uint8_t value) {
   if (fd_ < 0 || peerGone_) return true;  // nobody listens: the byte goes nowhere
   if (out_.size() >= kHeldOutputLimit) Flush();
   if (out_.size() >= kHeldOutputLimit) return false;

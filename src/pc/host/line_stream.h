@@ -17,7 +17,7 @@ class LineStream {
  public:
   static constexpr size_t kHeldOutputLimit = 4096;
 
-  LineStream() = default;
+  LineStream() { out_.reserve(kHeldOutputLimit); }
   ~LineStream();
   LineStream(const LineStream&) = delete;
   LineStream& operator=(const LineStream&) = delete;
@@ -32,7 +32,15 @@ class LineStream {
   int fd() const { return fd_; }
 
   std::optional<uint8_t> Read();
-  bool Write(uint8_t value);
+  // Every byte the caller is sent passes here: the common case, room in the
+  // held output, is inline.
+  bool Write(uint8_t value) {
+    if (out_.size() < kHeldOutputLimit && fd_ >= 0 && !peerGone_) {
+      out_.push_back(value);
+      return true;
+    }
+    return WriteWhenFull(value);
+  }
   void Flush();
   // Looks whether the far end has gone without reading: set once nothing it
   // sent is left to read.
@@ -45,6 +53,7 @@ class LineStream {
 
  private:
   void Fill();
+  bool WriteWhenFull(uint8_t value);
 
   int fd_ = -1;
   bool isSocket_ = false;
