@@ -35,13 +35,14 @@ int Pic::Connect(int irq) {
   irq &= 0x0F;
   PicChip* chip = irq >= 8 ? &slave_ : (irq == 2 ? nullptr : &master_);
   if (sourceCount_ == kMaxSources) throw std::length_error("too many interrupt sources");
-  sources_[sourceCount_] = {irq, false, chip, irq & 0x07};
+  sources_[sourceCount_] = {false, &highSources_[irq], chip, static_cast<uint8_t>(1u << (irq & 7)),
+                            irq >= 8 ? this : nullptr};
   return static_cast<int>(sourceCount_++);
 }
 
 Pic::SourceLine Pic::LineOf(int source) {
   if (static_cast<size_t>(source) >= sourceCount_) return {};
-  return SourceLine(this, &sources_[source]);
+  return SourceLine(&sources_[source]);
 }
 
 void Pic::UpdateCascade() {

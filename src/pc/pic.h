@@ -41,13 +41,12 @@ class Pic {
    public:
     SourceLine() = default;
     void Change(bool high) {
-      if (pic_ != nullptr) pic_->Change(*source_, high);
+      if (source_ != nullptr) Pic::Change(*source_, high);
     }
 
    private:
     friend class Pic;
-    SourceLine(Pic* pic, Source* source) : pic_(pic), source_(source) {}
-    Pic* pic_ = nullptr;
+    explicit SourceLine(Source* source) : source_(source) {}
     Source* source_ = nullptr;
   };
   SourceLine LineOf(int source);
@@ -69,18 +68,18 @@ class Pic {
 
   // Where a source's line goes in, looked up once when it is connected.
   struct Source {
-    int irq;
     bool high;
-    PicChip* chip;  // none for IRQ 2, the cascade itself
-    int input;
+    int* highOnLine;  // how many of the line's sources are high
+    PicChip* chip;    // none for IRQ 2, the cascade itself
+    uint8_t inputBit;
+    Pic* cascadeOf;  // set for a slave input: the master's input 2 follows it
   };
-  void Change(Source& changed, bool high) {
+  static void Change(Source& changed, bool high) {
     changed.high = high;
-    int& count = highSources_[changed.irq];
-    count += high ? 1 : -1;
+    int count = *changed.highOnLine += high ? 1 : -1;
     if (changed.chip == nullptr) return;
-    changed.chip->SetInput(changed.input, count > 0);
-    if (changed.irq >= 8) UpdateCascade();
+    changed.chip->SetInputBit(changed.inputBit, count > 0);
+    if (changed.cascadeOf != nullptr) changed.cascadeOf->UpdateCascade();
   }
   // Fixed storage: a SourceLine points into it.
   static constexpr size_t kMaxSources = 32;

@@ -130,19 +130,24 @@ uint8_t Uart::ReadInterruptId() {
 }
 
 uint8_t Uart::ReadLineStatus() {
-  bool errorInFifo = false;
-  if (FifoMode()) {
-    errorInFifo = (lineErrors_ & (kLsrParity | kLsrFraming | kLsrBreak)) != 0;
-    for (size_t n = 0; n < receive_.size(); ++n) errorInFifo = errorInFifo || receive_[n].errors;
-  }
-  bool holdingEmpty = transmit_.empty();
-  bool allSent = holdingEmpty && !shiftRegister_ && (Loopback() || !line_->OutputPending());
-  uint8_t value = static_cast<uint8_t>((receive_.empty() ? 0 : kLsrDataReady) | lineErrors_ |
-                                       (holdingEmpty ? kLsrTransmitHoldingEmpty : 0) |
-                                       (allSent ? kLsrTransmitterEmpty : 0) |
-                                       (errorInFifo ? kLsrFifoError : 0));
+  uint8_t value = lineErrors_;
+  if (FifoMode() && ErrorInFifo()) value |= kLsrFifoError;
   lineErrors_ = 0;
+  if (!receive_.empty()) value |= kLsrDataReady;
+  if (transmit_.empty()) {
+    value |= kLsrTransmitHoldingEmpty;
+    if (!shiftRegister_ && (Loopback() || !line_->OutputPending())) value |= kLsrTransmitterEmpty;
+  }
   return value;
+}
+
+// A parity, framing or break error on any character in the receive FIFO.
+bool Uart::ErrorInFifo() const {
+  if (lineErrors_ & (kLsrParity | kLsrFraming | kLsrBreak)) return true;
+  for (size_t n = 0; n < receive_.size(); ++n) {
+    if (receive_[n].errors) return true;
+  }
+  return false;
 }
 
 uint8_t Uart::ReadModemStatus() {

@@ -65,6 +65,7 @@ class Uart : public IoDevice, public IdleParticipant {
   uint8_t ReadData();
   uint8_t ReadInterruptId();
   uint8_t ReadLineStatus();
+  bool ErrorInFifo() const;
   uint8_t ReadModemStatus();
   void WriteData(uint8_t value);
   void WriteInterruptEnable(uint8_t value);
