@@ -10,8 +10,12 @@ namespace pc {
 class Pic::ChipPort : public IoDevice {
  public:
   ChipPort(Pic& pic, PicChip& chip) : pic_(pic), chip_(chip) {}
-  uint8_t ReadPort(uint16_t offset) override { return chip_.ReadPort(offset); }
+  uint8_t ReadPort(uint16_t offset) override {
+    pic_.ResolveDeferred();
+    return chip_.ReadPort(offset);
+  }
   void WritePort(uint16_t offset, uint8_t value) override {
+    pic_.ResolveDeferred();
     chip_.WritePort(offset, value);
     pic_.UpdateCascade();
   }
@@ -42,7 +46,7 @@ int Pic::Connect(int irq) {
 
 Pic::SourceLine Pic::LineOf(int source) {
   if (static_cast<size_t>(source) >= sourceCount_) return {};
-  return SourceLine(&sources_[source]);
+  return SourceLine(this, &sources_[source]);
 }
 
 void Pic::UpdateCascade() {
@@ -50,6 +54,7 @@ void Pic::UpdateCascade() {
 }
 
 std::optional<uint8_t> Pic::Acknowledge() {
+  ResolveDeferred();
   UpdateCascade();
   std::optional<int> input = master_.PendingInput();
   if (!input) return std::nullopt;
@@ -66,6 +71,7 @@ std::optional<uint8_t> Pic::Acknowledge() {
 }
 
 void Pic::EndOfInterrupt(uint8_t vector) {
+  ResolveDeferred();
   if (vector >= slave_.vectorBase() && vector < slave_.vectorBase() + 8) {
     slave_.EndOfInterrupt();
   }

@@ -35,21 +35,51 @@ class Pic {
     Source& changed = sources_[source];
     if (changed.high != high) Change(changed, high);
   }
-  // The same for a source that keeps its own level and only calls on a
-  // change: a UART, whose output changes twice for every byte it sends.
+  // A source that may hold back a fall of its output until its next change:
+  // a UART between the IIR read that clears THRE and the THR write that sets
+  // it again, twice for every byte it sends. The 8259 has it report the fall
+  // before anything looks at the requests.
+  class DeferringSource {
+   public:
+    virtual void ReportDeferredFall() = 0;
+
+   protected:
+    ~DeferringSource() = default;
+  };
+
+  // The same as SetLevel for a source that keeps its own level and only
+  // calls on a change.
   class SourceLine {
    public:
     SourceLine() = default;
     void Change(bool high) {
       if (source_ != nullptr) Pic::Change(*source_, high);
     }
+    // The output has fallen, to be reported by `source` when asked or
+    // replaced by Rise.
+    void DeferFall(DeferringSource* source) {
+      if (pic_ != nullptr) pic_->Defer(source);
+    }
+    // A deferred fall and a rise: an edge, unless another source held the
+    // line high all along.
+    void Rise() {
+      if (source_ != nullptr) Pic::Retrigger(*source_);
+    }
+    void Forget(DeferringSource* source) {
+      if (pic_ != nullptr) pic_->Forget(source);
+    }
 
    private:
     friend class Pic;
-    explicit SourceLine(Source* source) : source_(source) {}
+    SourceLine(Pic* pic, Source* source) : pic_(pic), source_(source) {}
+    Pic* pic_ = nullptr;
     Source* source_ = nullptr;
   };
   SourceLine LineOf(int source);
+  // A source that is going away takes back its deferred fall.
+  void Forget(DeferringSource* source) {
+    if (deferred_ == source) deferred_ = nullptr;
+  }
 
   // The CPU's INTA: the vector of the request to take now, marked in service,
   // or none when nothing is pending.
@@ -58,8 +88,14 @@ class Pic {
   // BIOS's default handler does the same).
   void EndOfInterrupt(uint8_t vector);
 
-  PicChip& master() { return master_; }
-  PicChip& slave() { return slave_; }
+  PicChip& master() {
+    ResolveDeferred();
+    return master_;
+  }
+  PicChip& slave() {
+    ResolveDeferred();
+    return slave_;
+  }
 
  private:
   // The slave's output on the master's input 2 follows what the slave holds.
@@ -74,6 +110,21 @@ class Pic {
     uint8_t inputBit;
     Pic* cascadeOf;  // set for a slave input: the master's input 2 follows it
   };
+  static void Retrigger(Source& source) {
+    if (source.chip == nullptr || *source.highOnLine != 1) return;
+    source.chip->RetriggerBit(source.inputBit);
+    if (source.cascadeOf != nullptr) source.cascadeOf->UpdateCascade();
+  }
+  void Defer(DeferringSource* source) {
+    if (deferred_ != source) ResolveDeferred();
+    deferred_ = source;
+  }
+  void ResolveDeferred() {
+    if (deferred_ == nullptr) return;
+    DeferringSource* source = deferred_;
+    deferred_ = nullptr;
+    source->ReportDeferredFall();
+  }
   static void Change(Source& changed, bool high) {
     changed.high = high;
     int count = *changed.highOnLine += high ? 1 : -1;
@@ -87,6 +138,7 @@ class Pic {
   PicChip slave_{0x70, kSlaveBootMask};
   std::array<Source, kMaxSources> sources_{};
   size_t sourceCount_ = 0;
+  DeferringSource* deferred_ = nullptr;
   std::array<int, 16> highSources_{};  // per IRQ line: how many of its sources are high
   std::vector<std::unique_ptr<IoDevice>> ports_;
 };

@@ -29,6 +29,8 @@ class PicChip : public IoDevice {
       levels_ &= static_cast<uint8_t>(~bit);
     }
   }
+  // An input that is high fell and rose again: a new edge.
+  void RetriggerBit(uint8_t bit) { irr_ |= bit; }
   // The input the chip would interrupt for now: requested, unmasked, and of
   // higher priority than every input in service.
   std::optional<int> PendingInput() const {

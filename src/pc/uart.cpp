@@ -17,7 +17,9 @@ Uart::Uart(UartType type, std::unique_ptr<host::LineBinding> line, Wiring wiring
   modemDeltas_ = 0;
 }
 
-Uart::~Uart() = default;
+Uart::~Uart() {
+  wiring_.irq.Forget(this);
+}
 
 void Uart::ReplaceLine(std::unique_ptr<host::LineBinding> line) {
   line_ = line ? std::move(line) : std::make_unique<host::NullLine>();
@@ -123,8 +125,16 @@ uint8_t Uart::ReadInterruptId() {
   if (cause == kIirTransmitEmpty) {
     transmitEmptyInterrupt_ = false;
     // Only the modem-status cause ranks below THRE: it alone can keep the
-    // output up now.
-    SetIrqOutput(irqGate_ && (ier_ & kIerModemStatus) && modemDeltas_ != 0);
+    // output up now. A fall is most often followed at once by the THR write
+    // that raises the output again: the 8259 hears of it only if it is not.
+    bool level = irqGate_ && (ier_ & kIerModemStatus) && modemDeltas_ != 0;
+    if (!level && irqLevel_) {
+      irqLevel_ = false;
+      fallDeferred_ = true;
+      wiring_.irq.DeferFall(this);
+    } else {
+      SetIrqOutput(level);
+    }
   }
   return static_cast<uint8_t>(cause | iirFifoBits_);
 }
@@ -373,7 +383,18 @@ inline void Uart::UpdateIrq() {
 inline void Uart::SetIrqOutput(bool level) {
   if (level == irqLevel_) return;
   irqLevel_ = level;
+  if (fallDeferred_) {  // and so a rise: the 8259 sees the fall and the rise as one edge
+    fallDeferred_ = false;
+    wiring_.irq.Rise();
+    return;
+  }
   wiring_.irq.Change(level);
+}
+
+void Uart::ReportDeferredFall() {
+  if (!fallDeferred_) return;
+  fallDeferred_ = false;
+  wiring_.irq.Change(false);
 }
 
 void Uart::InterruptPoint() {

@@ -22,7 +22,7 @@ namespace pc {
 // not working) and 16550A (16-byte FIFOs with trigger levels). The far side is
 // a host line binding; bytes move in Service, paced by the clock, and only
 // while there is room on the receiving side, so nothing is lost on the way.
-class Uart : public IoDevice, public IdleParticipant {
+class Uart : public IoDevice, public IdleParticipant, public Pic::DeferringSource {
  public:
   struct Wiring {
     const Clock* clock = nullptr;
@@ -44,6 +44,7 @@ class Uart : public IoDevice, public IdleParticipant {
   void WritePort(uint16_t offset, uint8_t value) override;
 
   void Service() override;
+  void ReportDeferredFall() override;
   void AddPollDescriptors(std::vector<pollfd>& fds) override;
 
   UartType type() const { return type_; }
@@ -124,6 +125,7 @@ class Uart : public IoDevice, public IdleParticipant {
   uint8_t modemInputs_ = 0;  // MSR bits 4-7
   uint8_t modemDeltas_ = 0;  // MSR bits 0-3
   bool irqLevel_ = false;
+  bool fallDeferred_ = false;  // irqLevel_ has fallen; the 8259 still sees it high
   std::optional<host::LineSettings> appliedSettings_;
 };
 

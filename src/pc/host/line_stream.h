@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -17,7 +18,7 @@ class LineStream {
  public:
   static constexpr size_t kHeldOutputLimit = 4096;
 
-  LineStream() { out_.reserve(kHeldOutputLimit); }
+  LineStream() = default;
   ~LineStream();
   LineStream(const LineStream&) = delete;
   LineStream& operator=(const LineStream&) = delete;
@@ -35,8 +36,8 @@ class LineStream {
   // Every byte the caller is sent passes here: the common case, room in the
   // held output, is inline.
   bool Write(uint8_t value) {
-    if (out_.size() < kHeldOutputLimit && fd_ >= 0 && !peerGone_) {
-      out_.push_back(value);
+    if (outSize_ < kHeldOutputLimit && fd_ >= 0 && !peerGone_) {
+      out_[outSize_++] = value;
       return true;
     }
     return WriteWhenFull(value);
@@ -47,7 +48,7 @@ class LineStream {
   void CheckPeer();
   // Waits up to the given time for held bytes to leave (at the end of a run).
   void FlushBlocking(int milliseconds);
-  bool HasHeldOutput() const { return !out_.empty(); }
+  bool HasHeldOutput() const { return outSize_ != 0; }
   bool HasBufferedInput() const { return inPos_ < in_.size(); }
   void AddPollDescriptor(std::vector<pollfd>& fds, bool wantInput) const;
 
@@ -61,7 +62,8 @@ class LineStream {
   bool peerGone_ = false;
   std::vector<uint8_t> in_;
   size_t inPos_ = 0;
-  std::vector<uint8_t> out_;
+  std::array<uint8_t, kHeldOutputLimit> out_;
+  size_t outSize_ = 0;
 };
 
 // Marks a descriptor non-blocking and close-on-exec; false on failure.

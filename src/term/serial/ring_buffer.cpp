@@ -26,7 +26,8 @@ size_t RingBuffer::PushMany(const uint8_t* bytes, size_t length) {
     // Up to the end of the storage, then from its start.
     size_t run = std::min<size_t>(total - done, size_t{size_} - writePosition_);
     std::memcpy(buffer_.get() + writePosition_, bytes + done, run);
-    writePosition_ = static_cast<uint16_t>(writePosition_ + run == size_ ? 0 : writePosition_ + run);
+    writePosition_ =
+        static_cast<uint16_t>(writePosition_ + run == size_ ? 0 : writePosition_ + run);
     done += run;
   }
   count_ = static_cast<uint16_t>(count_ + total);
