@@ -28,9 +28,17 @@ void Uart::ReplaceLine(std::unique_ptr<host::LineBinding> line) {
   UpdateIrq();
 }
 
+// The driver reads the IIR and the LSR for every byte it sends: those two
+// come first, without the frame of the general case.
+uint8_t Uart::ReadPort(uint16_t offset) {
+  if (offset == kInterruptId) return ReadInterruptId();
+  if (offset == kLineStatus && lineErrors_ == 0) return ReadLineStatus();
+  return ReadOtherPort(offset);
+}
+
 // Only a read that clears something (a received character, a THRE, line
 // errors, modem deltas) can lower the interrupt output.
-uint8_t Uart::ReadPort(uint16_t offset) {
+uint8_t Uart::ReadOtherPort(uint16_t offset) {
   bool dlab = (lcr_ & kLcrDlab) != 0;
   switch (offset) {
     case kData: {
@@ -119,7 +127,7 @@ void Uart::RevealHeadErrors() {
   receive_.front().errors = 0;
 }
 
-uint8_t Uart::ReadInterruptId() {
+inline uint8_t Uart::ReadInterruptId() {
   uint8_t cause = PendingCause();
   // Reading the IIR while THRE is the cause it shows is what clears THRE.
   if (cause == kIirTransmitEmpty) {
@@ -139,7 +147,7 @@ uint8_t Uart::ReadInterruptId() {
   return static_cast<uint8_t>(cause | iirFifoBits_);
 }
 
-uint8_t Uart::ReadLineStatus() {
+inline uint8_t Uart::ReadLineStatus() {
   uint8_t value = lineErrors_;
   if (FifoMode() && ErrorInFifo()) value |= kLsrFifoError;
   lineErrors_ = 0;

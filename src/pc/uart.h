@@ -63,6 +63,7 @@ class Uart : public IoDevice, public IdleParticipant, public Pic::DeferringSourc
     uint8_t errors;
   };
 
+  uint8_t ReadOtherPort(uint16_t offset);
   uint8_t ReadData();
   uint8_t ReadInterruptId();
   uint8_t ReadLineStatus();
