@@ -1,5 +1,6 @@
 #include "pc/dos/dos_path.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace pc::dos {
@@ -9,7 +10,10 @@ bool IsSeparator(char c) {
 }
 
 bool HasWildcards(std::string_view name) {
-  return name.find_first_of("*?") != name.npos;
+  for (char c : name) {
+    if (c == '*' || c == '?') return true;
+  }
+  return false;
 }
 
 bool IsUnusableComponent(std::string_view component) {
@@ -31,6 +35,9 @@ DosPath ParseDosPath(std::string_view text) {
   }
   path.rooted = !text.empty() && IsSeparator(text.front());
   path.endsWithSeparator = !text.empty() && IsSeparator(text.back());
+  // One allocation for the components, not one for each doubling.
+  path.components.reserve(
+      1 + static_cast<size_t>(std::count_if(text.begin(), text.end(), IsSeparator)));
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = start;

@@ -79,11 +79,15 @@ std::string ShortNameOf(const std::string& hostDirectory, const std::string& hos
 }
 
 std::string JoinHostPath(const std::string& directory, std::string_view name) {
-  if (name.empty()) return directory;
   std::string path = directory;
+  AppendHostName(path, name);
+  return path;
+}
+
+void AppendHostName(std::string& path, std::string_view name) {
+  if (name.empty()) return;
   if (path.empty() || path.back() != '/') path += '/';
   path += name;
-  return path;
 }
 
 bool HostPathExists(const std::string& hostPath) {

@@ -30,6 +30,8 @@ const DirectoryEntry* FindInListing(const std::vector<DirectoryEntry>& listing,
 std::string ShortNameOf(const std::string& hostDirectory, const std::string& hostName);
 
 std::string JoinHostPath(const std::string& directory, std::string_view name);
+// The same, in place: a host path grown one name at a time.
+void AppendHostName(std::string& path, std::string_view name);
 bool HostPathExists(const std::string& hostPath);
 bool IsHostDirectory(const std::string& hostPath);
 

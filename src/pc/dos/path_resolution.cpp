@@ -43,7 +43,7 @@ bool WalkExactly(const std::string& hostDirectory, const std::vector<std::string
     if (IsDotComponent(component) || IsUnusableComponent(component) || HasWildcards(component)) {
       return false;
     }
-    candidate = JoinHostPath(candidate, component);
+    AppendHostName(candidate, component);
   }
   std::optional<DirectoryStatus> status = StatusOfDirectory(candidate);
   if (!status) return false;
@@ -135,7 +135,7 @@ DosResult<ResolvedPath> FileSystem::Impl::WalkDriveDirectory(
   if (!path.rooted) resolved.directory = drive->current;
   std::string hostDirectory = JoinHostPath(drive->root, "");
   for (const std::string& part : resolved.directory) {
-    hostDirectory = JoinHostPath(hostDirectory, part);
+    AppendHostName(hostDirectory, part);
   }
   if (WalkExactly(hostDirectory, components, resolved)) return {kOk, std::move(resolved)};
   for (const std::string& component : components) {

@@ -53,13 +53,17 @@ bool MatchesWildcard(std::string_view pattern, std::string_view shortName) {
 
 std::string PlainPatternName(std::string_view pattern) {
   std::string form = EntryForm(UpperAscii(pattern));
-  auto trimmed = [](std::string part) {
-    while (!part.empty() && part.back() == ' ') part.pop_back();
+  auto trimmed = [](std::string_view part) {
+    while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
     return part;
   };
-  std::string name = trimmed(form.substr(0, kStemLength));
-  std::string extension = trimmed(form.substr(kStemLength));
-  if (!extension.empty()) name += "." + extension;
+  std::string_view formView(form);
+  std::string_view extension = trimmed(formView.substr(kStemLength));
+  std::string name(trimmed(formView.substr(0, kStemLength)));
+  if (!extension.empty()) {
+    name += '.';
+    name += extension;
+  }
   return name;
 }
 
