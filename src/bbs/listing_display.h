@@ -12,5 +12,7 @@ bool HasListingColumns(std::string_view line);
 // Such a line in colour: bright white in front, yellow before the size,
 // light green before the date and light cyan before the description.
 std::string ColourListingColumns(std::string_view line);
+// The same into `coloured`, whose room a caller showing many lines reuses.
+void ColourListingColumns(std::string_view line, std::string& coloured);
 
 }  // namespace bbs

@@ -44,6 +44,9 @@ class TextScreen {
   Cell At(int row, int column) const;
   // Writes one cell; positions outside the screen are ignored.
   void Put(int row, int column, Cell cell);
+  // Writes the characters in one attribute from a position along its row;
+  // what would pass the row's end, or lie outside the screen, is ignored.
+  void PutRow(int row, int column, std::string_view characters, uint8_t attribute);
   // Fills a rectangle (clipped to the screen).
   void Fill(const Rect& area, Cell cell);
   // INT 10h AH=06h/07h inside the rectangle: lines move, the freed lines are
