@@ -26,11 +26,16 @@ Rect Clipped(const Rect& area) {
 
 TextScreen::TextScreen() {
   cells_.fill(Cell{});
+  ResetRows();
+}
+
+void TextScreen::ResetRows() {
+  for (int row = 0; row < kRows; ++row) rowStart_[row] = static_cast<uint16_t>(row * kColumns);
 }
 
 Cell TextScreen::At(int row, int column) const {
   if (!Inside(row, column)) return Cell{};
-  return cells_[row * kColumns + column];
+  return CellAt(row, column);
 }
 
 void TextScreen::Put(int row, int column, Cell cell) {
@@ -90,11 +95,9 @@ void TextScreen::ScrollUp(const Rect& area, int lines, uint8_t attribute) {
   int height = r.bottom - r.top + 1;
   if (lines <= 0 || lines > height) lines = height;
   int width = r.right - r.left + 1;
-  if (width == kColumns && lines < height) {
-    // Full rows lie one after another: the lines move as one block.
-    const Cell* from = &CellAt(r.top + lines, 0);
-    const Cell* end = &CellAt(r.bottom, 0) + kColumns;
-    std::copy(from, end, &CellAt(r.top, 0));
+  if (width == kColumns) {
+    // The rows that leave the top come back at the bottom, to be blanked.
+    std::rotate(&rowStart_[r.top], &rowStart_[r.top] + lines, &rowStart_[r.bottom] + 1);
   } else {
     for (int row = r.top; row + lines <= r.bottom; ++row) {
       const Cell* from = &CellAt(row + lines, r.left);
@@ -134,6 +137,7 @@ bool TextScreen::CursorVisible() const {
 void TextScreen::SetVideoMode(uint8_t mode) {
   videoMode_ = mode == kTextMode ? mode : kTextMode;
   cells_.fill(Cell{});
+  ResetRows();
   cursorShape_ = CursorShape{};
   attribute_ = 0x07;
   window_ = Rect{};

@@ -88,11 +88,16 @@ class TextScreen {
   uint64_t revision() const { return revision_; }
 
  private:
-  Cell& CellAt(int row, int column) { return cells_[row * kColumns + column]; }
+  Cell& CellAt(int row, int column) { return cells_[rowStart_[row] + column]; }
+  const Cell& CellAt(int row, int column) const { return cells_[rowStart_[row] + column]; }
+  void ResetRows();
   void LineFeed();
   void Touch() { ++revision_; }
 
   std::array<Cell, kColumns * kRows> cells_;
+  // Where each row's cells start in cells_. Scrolling whole rows renames
+  // them here instead of moving their cells: the door scrolls once a line.
+  std::array<uint16_t, kRows> rowStart_;
   int cursorRow_ = 0;
   int cursorColumn_ = 0;
   CursorShape cursorShape_;
