@@ -8,6 +8,7 @@
 //            resident memory before and after for two listing lengths.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -246,10 +247,17 @@ double ThreadCpuSeconds() {
   return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
+// The part of it spent in the kernel: the line's writes and the waits.
+double ThreadSystemSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return static_cast<double>(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec / 1e6;
+}
+
 // Seconds until the caller saw the whole listing and the closing text;
 // `cpuSeconds` is what the door's own thread spent showing it.
 double DoorShows(const std::filesystem::path& root, const std::string& listing, long& rssGrowth,
-                 double& cpuSeconds) {
+                 double& cpuSeconds, double& systemSeconds) {
   std::filesystem::create_directories(root / "AREA");
   std::ofstream(root / "AREA" / "SFFILES.BBS", std::ios::binary) << listing;
   std::string link = (root / "com1").string();
@@ -285,8 +293,10 @@ double DoorShows(const std::filesystem::path& root, const std::string& listing, 
     Caller caller(callerFd);
     auto start = Clock::now();
     double cpuStart = ThreadCpuSeconds();
+    double systemStart = ThreadSystemSeconds();
     queues::ShowAreaListing(floor, 1);
     cpuSeconds = ThreadCpuSeconds() - cpuStart;
+    systemSeconds = ThreadSystemSeconds() - systemStart;
     caller.Join();
     seconds = std::chrono::duration<double>(caller.finished() - start).count();
   }
@@ -333,26 +343,28 @@ int Listing(int runs, int lines) {
   std::filesystem::path root = mkdtemp(pattern);
   std::string listing = ListingText(lines);
   std::string shortListing = ListingText(lines / 10);
-  Figures door, doorCpu, cat, ratio;
+  Figures door, doorCpu, doorSystem, cat, ratio;
   long growthLong = 0, growthShort = 0;
   for (int run = 0; run < runs; ++run) {
-    double cpu = 0;
-    double d = DoorShows(root, listing, growthLong, cpu);
+    double cpu = 0, system = 0;
+    double d = DoorShows(root, listing, growthLong, cpu, system);
     double c = CatShows(root / "AREA" / "SFFILES.BBS", listing.size());
     door.Add(d);
     doorCpu.Add(cpu);
+    doorSystem.Add(system);
     cat.Add(c);
     ratio.Add(c / d);
     std::printf(
-        "run %d: door %.3f s (%.1f MB/s of listing, %.3f CPU s), cat %.3f s, ratio %.3f, "
-        "resident +%ld kB\n",
-        run + 1, d, listing.size() / d / 1e6, cpu, c, c / d, growthLong);
+        "run %d: door %.3f s (%.1f MB/s of listing, %.3f CPU s, %.3f of it in the kernel), "
+        "cat %.3f s, ratio %.3f, resident +%ld kB\n",
+        run + 1, d, listing.size() / d / 1e6, cpu, system, c, c / d, growthLong);
   }
-  double shortCpu = 0;
-  DoorShows(root, shortListing, growthShort, shortCpu);
+  double shortCpu = 0, shortSystem = 0;
+  DoorShows(root, shortListing, growthShort, shortCpu, shortSystem);
   std::printf("%d lines (%zu bytes), %d runs:\n", lines, listing.size(), runs);
   std::printf("  door ShowAreaListing, non-stop  %s\n", door.Text(1, "s").c_str());
   std::printf("  door thread's CPU time          %s\n", doorCpu.Text(1, "s").c_str());
+  std::printf("    of it in the kernel           %s\n", doorSystem.Text(1, "s").c_str());
   std::printf("  cat into a pty                  %s\n", cat.Text(1, "s").c_str());
   std::printf("  throughput door / cat           %s\n", ratio.Text(1, "").c_str());
   std::printf("  resident memory growth: %d lines %+ld kB, %d lines %+ld kB\n", lines / 10,

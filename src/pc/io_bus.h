@@ -34,12 +34,15 @@ class IoBus {
       const Range& range = ranges_[owner];
       range.device->WritePort(static_cast<uint16_t>(port - range.base), value);
     }
-    if (afterOut) afterOut();
+    if (!afterOutHeld && afterOut) afterOut();
   }
 
   // Runs after every OUT: an instruction boundary, where a request the write
   // raised (an enabled THRE, an unmasked IRQ) is taken at once.
   std::function<void()> afterOut;
+  // Set while an interrupt handler runs: nothing is taken inside one, and the
+  // handler's writes (three a byte sent) should not pay for asking.
+  bool afterOutHeld = false;
 
  private:
   static constexpr uint8_t kNoOwner = 0xFF;

@@ -65,7 +65,7 @@ Uart& Machine::MakeSerialPort(const SerialPortSetup& setup,
   int source = pic_.Connect(setup.irq.value_or(address.irq));
   Uart::Wiring wiring;
   wiring.clock = clock_.get();
-  wiring.irqLine = [this, source](bool high) { pic_.SetLevel(source, high); };
+  wiring.irq = pic_.LineOf(source);
   wiring.interruptPoint = [this] { DeliverInterrupts(); };
   auto uart = std::make_unique<Uart>(setup.uart, std::move(line), std::move(wiring));
   io_.Attach(base, 8, uart.get());
@@ -149,13 +149,16 @@ void Machine::RunInterruptHandler(uint8_t vector) {
   ++interruptsTaken_;
   cpu_.DisableInterrupts();
   cpu_.inHandler = true;
+  io_.afterOutHeld = true;
   struct Iret {
     Cpu& cpu;
+    IoBus& io;
     ~Iret() {
+      io.afterOutHeld = false;
       cpu.inHandler = false;
       cpu.EnableInterrupts();
     }
-  } iret{cpu_};
+  } iret{cpu_, io_};
   handler();
 }
 

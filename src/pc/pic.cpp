@@ -1,6 +1,7 @@
 #include "pc/pic.h"
 
 #include <memory>
+#include <stdexcept>
 
 namespace pc {
 
@@ -9,8 +10,12 @@ namespace pc {
 class Pic::ChipPort : public IoDevice {
  public:
   ChipPort(Pic& pic, PicChip& chip) : pic_(pic), chip_(chip) {}
-  uint8_t ReadPort(uint16_t offset) override { return chip_.ReadPort(offset); }
+  uint8_t ReadPort(uint16_t offset) override {
+    pic_.ResolveDeferred();
+    return chip_.ReadPort(offset);
+  }
   void WritePort(uint16_t offset, uint8_t value) override {
+    pic_.ResolveDeferred();
     chip_.WritePort(offset, value);
     pic_.UpdateCascade();
   }
@@ -31,8 +36,17 @@ void Pic::AttachTo(IoBus& io) {
 }
 
 int Pic::Connect(int irq) {
-  sources_.push_back({irq & 0x0F, false});
-  return static_cast<int>(sources_.size()) - 1;
+  irq &= 0x0F;
+  PicChip* chip = irq >= 8 ? &slave_ : (irq == 2 ? nullptr : &master_);
+  if (sourceCount_ == kMaxSources) throw std::length_error("too many interrupt sources");
+  sources_[sourceCount_] = {false, &highSources_[irq], chip, static_cast<uint8_t>(1u << (irq & 7)),
+                            irq >= 8 ? this : nullptr};
+  return static_cast<int>(sourceCount_++);
+}
+
+Pic::SourceLine Pic::LineOf(int source) {
+  if (static_cast<size_t>(source) >= sourceCount_) return {};
+  return SourceLine(this, &sources_[source]);
 }
 
 void Pic::UpdateCascade() {
@@ -40,6 +54,7 @@ void Pic::UpdateCascade() {
 }
 
 std::optional<uint8_t> Pic::Acknowledge() {
+  ResolveDeferred();
   UpdateCascade();
   std::optional<int> input = master_.PendingInput();
   if (!input) return std::nullopt;
@@ -56,6 +71,7 @@ std::optional<uint8_t> Pic::Acknowledge() {
 }
 
 void Pic::EndOfInterrupt(uint8_t vector) {
+  ResolveDeferred();
   if (vector >= slave_.vectorBase() && vector < slave_.vectorBase() + 8) {
     slave_.EndOfInterrupt();
   }

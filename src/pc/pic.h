@@ -14,6 +14,8 @@ namespace pc {
 // The AT's pair of 8259s: the master at 20h/21h (IRQ 0-7, vectors 08h-0Fh),
 // the slave at A0h/A1h (IRQ 8-15, vectors 70h-77h) on the master's IRQ 2.
 class Pic {
+  struct Source;
+
  public:
   // The masks the BIOS leaves: timer, keyboard and cascade open on the master;
   // the clock and IRQ 9 on the slave.
@@ -29,13 +31,54 @@ class Pic {
   // Called on every change of a UART's interrupt output (twice a byte sent):
   // inline.
   void SetLevel(int source, bool high) {
-    if (source < 0 || static_cast<size_t>(source) >= sources_.size()) return;
+    if (static_cast<size_t>(source) >= sourceCount_) return;  // a negative one too
     Source& changed = sources_[source];
-    if (changed.high == high) return;
-    changed.high = high;
-    int& count = highSources_[changed.irq];
-    count += high ? 1 : -1;
-    SetIrqLevel(changed.irq, count > 0);
+    if (changed.high != high) Change(changed, high);
+  }
+  // A source that may hold back a fall of its output until its next change:
+  // a UART between the IIR read that clears THRE and the THR write that sets
+  // it again, twice for every byte it sends. The 8259 has it report the fall
+  // before anything looks at the requests.
+  class DeferringSource {
+   public:
+    virtual void ReportDeferredFall() = 0;
+
+   protected:
+    ~DeferringSource() = default;
+  };
+
+  // The same as SetLevel for a source that keeps its own level and only
+  // calls on a change.
+  class SourceLine {
+   public:
+    SourceLine() = default;
+    void Change(bool high) {
+      if (source_ != nullptr) Pic::Change(*source_, high);
+    }
+    // The output has fallen, to be reported by `source` when asked or
+    // replaced by Rise.
+    void DeferFall(DeferringSource* source) {
+      if (pic_ != nullptr) pic_->Defer(source);
+    }
+    // A deferred fall and a rise: an edge, unless another source held the
+    // line high all along.
+    void Rise() {
+      if (source_ != nullptr) Pic::Retrigger(*source_);
+    }
+    void Forget(DeferringSource* source) {
+      if (pic_ != nullptr) pic_->Forget(source);
+    }
+
+   private:
+    friend class Pic;
+    SourceLine(Pic* pic, Source* source) : pic_(pic), source_(source) {}
+    Pic* pic_ = nullptr;
+    Source* source_ = nullptr;
+  };
+  SourceLine LineOf(int source);
+  // A source that is going away takes back its deferred fall.
+  void Forget(DeferringSource* source) {
+    if (deferred_ == source) deferred_ = nullptr;
   }
 
   // The CPU's INTA: the vector of the request to take now, marked in service,
@@ -45,29 +88,57 @@ class Pic {
   // BIOS's default handler does the same).
   void EndOfInterrupt(uint8_t vector);
 
-  PicChip& master() { return master_; }
-  PicChip& slave() { return slave_; }
+  PicChip& master() {
+    ResolveDeferred();
+    return master_;
+  }
+  PicChip& slave() {
+    ResolveDeferred();
+    return slave_;
+  }
 
  private:
   // The slave's output on the master's input 2 follows what the slave holds.
   class ChipPort;
-  void SetIrqLevel(int irq, bool high) {
-    if (irq >= 8) {
-      slave_.SetInput(irq - 8, high);
-      UpdateCascade();
-    } else if (irq != 2) {
-      master_.SetInput(irq, high);
-    }
-  }
   void UpdateCascade();
 
+  // Where a source's line goes in, looked up once when it is connected.
   struct Source {
-    int irq;
     bool high;
+    int* highOnLine;  // how many of the line's sources are high
+    PicChip* chip;    // none for IRQ 2, the cascade itself
+    uint8_t inputBit;
+    Pic* cascadeOf;  // set for a slave input: the master's input 2 follows it
   };
+  static void Retrigger(Source& source) {
+    if (source.chip == nullptr || *source.highOnLine != 1) return;
+    source.chip->RetriggerBit(source.inputBit);
+    if (source.cascadeOf != nullptr) source.cascadeOf->UpdateCascade();
+  }
+  void Defer(DeferringSource* source) {
+    if (deferred_ != source) ResolveDeferred();
+    deferred_ = source;
+  }
+  void ResolveDeferred() {
+    if (deferred_ == nullptr) return;
+    DeferringSource* source = deferred_;
+    deferred_ = nullptr;
+    source->ReportDeferredFall();
+  }
+  static void Change(Source& changed, bool high) {
+    changed.high = high;
+    int count = *changed.highOnLine += high ? 1 : -1;
+    if (changed.chip == nullptr) return;
+    changed.chip->SetInputBit(changed.inputBit, count > 0);
+    if (changed.cascadeOf != nullptr) changed.cascadeOf->UpdateCascade();
+  }
+  // Fixed storage: a SourceLine points into it.
+  static constexpr size_t kMaxSources = 32;
   PicChip master_{0x08, kMasterBootMask};
   PicChip slave_{0x70, kSlaveBootMask};
-  std::vector<Source> sources_;
+  std::array<Source, kMaxSources> sources_{};
+  size_t sourceCount_ = 0;
+  DeferringSource* deferred_ = nullptr;
   std::array<int, 16> highSources_{};  // per IRQ line: how many of its sources are high
   std::vector<std::unique_ptr<IoDevice>> ports_;
 };

@@ -19,12 +19,18 @@ class PicChip : public IoDevice {
 
   // The level of one input; a rising edge latches a request, a request whose
   // line falls before it is taken goes away.
-  void SetInput(int input, bool high) {
-    uint8_t bit = static_cast<uint8_t>(1u << input);
-    if (high && !(levels_ & bit)) irr_ |= bit;
-    if (!high) irr_ &= static_cast<uint8_t>(~bit);
-    levels_ = high ? (levels_ | bit) : (levels_ & ~bit);
+  void SetInput(int input, bool high) { SetInputBit(static_cast<uint8_t>(1u << input), high); }
+  void SetInputBit(uint8_t bit, bool high) {
+    if (high) {
+      irr_ |= static_cast<uint8_t>(bit & ~levels_);
+      levels_ |= bit;
+    } else {
+      irr_ &= static_cast<uint8_t>(~bit);
+      levels_ &= static_cast<uint8_t>(~bit);
+    }
   }
+  // An input that is high fell and rose again: a new edge.
+  void RetriggerBit(uint8_t bit) { irr_ |= bit; }
   // The input the chip would interrupt for now: requested, unmasked, and of
   // higher priority than every input in service.
   std::optional<int> PendingInput() const {

@@ -17,7 +17,9 @@ Uart::Uart(UartType type, std::unique_ptr<host::LineBinding> line, Wiring wiring
   modemDeltas_ = 0;
 }
 
-Uart::~Uart() = default;
+Uart::~Uart() {
+  wiring_.irq.Forget(this);
+}
 
 void Uart::ReplaceLine(std::unique_ptr<host::LineBinding> line) {
   line_ = line ? std::move(line) : std::make_unique<host::NullLine>();
@@ -26,9 +28,17 @@ void Uart::ReplaceLine(std::unique_ptr<host::LineBinding> line) {
   UpdateIrq();
 }
 
+// The driver reads the IIR and the LSR for every byte it sends: those two
+// come first, without the frame of the general case.
+uint8_t Uart::ReadPort(uint16_t offset) {
+  if (offset == kInterruptId) return ReadInterruptId();
+  if (offset == kLineStatus && lineErrors_ == 0) return ReadLineStatus();
+  return ReadOtherPort(offset);
+}
+
 // Only a read that clears something (a received character, a THRE, line
 // errors, modem deltas) can lower the interrupt output.
-uint8_t Uart::ReadPort(uint16_t offset) {
+uint8_t Uart::ReadOtherPort(uint16_t offset) {
   bool dlab = (lcr_ & kLcrDlab) != 0;
   switch (offset) {
     case kData: {
@@ -40,12 +50,8 @@ uint8_t Uart::ReadPort(uint16_t offset) {
     }
     case kInterruptEnable:
       return dlab ? static_cast<uint8_t>(divisor_ >> 8) : ier_;
-    case kInterruptId: {
-      bool thre = transmitEmptyInterrupt_;
-      uint8_t value = ReadInterruptId();
-      if (thre != transmitEmptyInterrupt_) UpdateIrq();
-      return value;
-    }
+    case kInterruptId:
+      return ReadInterruptId();
     case kLineControl:
       return lcr_;
     case kModemControl:
@@ -73,11 +79,11 @@ void Uart::WritePort(uint16_t offset, uint8_t value) {
   bool dlab = (lcr_ & kLcrDlab) != 0;
   switch (offset) {
     case kData:
-      if (dlab) {
-        divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
-      } else {
+      if (!dlab) {
         WriteData(value);
+        return;  // it sets the output itself
       }
+      divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
       break;
     case kInterruptEnable:
       if (dlab) {
@@ -121,29 +127,45 @@ void Uart::RevealHeadErrors() {
   receive_.front().errors = 0;
 }
 
-uint8_t Uart::ReadInterruptId() {
+inline uint8_t Uart::ReadInterruptId() {
   uint8_t cause = PendingCause();
   // Reading the IIR while THRE is the cause it shows is what clears THRE.
-  if (cause == kIirTransmitEmpty) transmitEmptyInterrupt_ = false;
-  uint8_t fifoBits = 0;
-  if (fifoEnabled_ && type_ == UartType::k16550A) fifoBits = kIirFifosEnabled;
-  if (fifoEnabled_ && type_ == UartType::k16550) fifoBits = 0x80;
-  return static_cast<uint8_t>(cause | fifoBits);
+  if (cause == kIirTransmitEmpty) {
+    transmitEmptyInterrupt_ = false;
+    // Only the modem-status cause ranks below THRE: it alone can keep the
+    // output up now. A fall is most often followed at once by the THR write
+    // that raises the output again: the 8259 hears of it only if it is not.
+    bool level = irqGate_ && (ier_ & kIerModemStatus) && modemDeltas_ != 0;
+    if (!level && irqLevel_) {
+      irqLevel_ = false;
+      fallDeferred_ = true;
+      wiring_.irq.DeferFall(this);
+    } else {
+      SetIrqOutput(level);
+    }
+  }
+  return static_cast<uint8_t>(cause | iirFifoBits_);
 }
 
-uint8_t Uart::ReadLineStatus() {
-  bool errorInFifo = FifoMode() && (lineErrors_ & (kLsrParity | kLsrFraming | kLsrBreak)) != 0;
-  if (FifoMode()) {
-    for (size_t n = 0; n < receive_.size(); ++n) errorInFifo = errorInFifo || receive_[n].errors;
-  }
-  bool holdingEmpty = transmit_.empty();
-  bool allSent = holdingEmpty && !shiftRegister_ && (Loopback() || !line_->OutputPending());
-  uint8_t value = static_cast<uint8_t>((receive_.empty() ? 0 : kLsrDataReady) | lineErrors_ |
-                                       (holdingEmpty ? kLsrTransmitHoldingEmpty : 0) |
-                                       (allSent ? kLsrTransmitterEmpty : 0) |
-                                       (errorInFifo ? kLsrFifoError : 0));
+inline uint8_t Uart::ReadLineStatus() {
+  uint8_t value = lineErrors_;
+  if (FifoMode() && ErrorInFifo()) value |= kLsrFifoError;
   lineErrors_ = 0;
+  if (!receive_.empty()) value |= kLsrDataReady;
+  if (transmit_.empty()) {
+    value |= kLsrTransmitHoldingEmpty;
+    if (!shiftRegister_ && (Loopback() || !line_->OutputPending())) value |= kLsrTransmitterEmpty;
+  }
   return value;
+}
+
+// A parity, framing or break error on any character in the receive FIFO.
+bool Uart::ErrorInFifo() const {
+  if (lineErrors_ & (kLsrParity | kLsrFraming | kLsrBreak)) return true;
+  for (size_t n = 0; n < receive_.size(); ++n) {
+    if (receive_[n].errors) return true;
+  }
+  return false;
 }
 
 uint8_t Uart::ReadModemStatus() {
@@ -154,6 +176,24 @@ uint8_t Uart::ReadModemStatus() {
 }
 
 void Uart::WriteData(uint8_t value) {
+  // The common case, a byte into an idle transmitter: it goes straight to the
+  // shift register, and on the host clock out to the line.
+  if (transmit_.empty() && !shiftRegister_) {
+    transmitEmptyInterrupt_ = true;
+    if (Loopback()) {
+      shiftRegister_ = value;
+      if (hostPaced_) SendShiftRegister();
+      UpdateIrq();  // the byte may have come in as received data
+      return;
+    }
+    // Paced by the machine's clock, or the host is full: the byte waits in
+    // the shift register.
+    if (!hostPaced_ || !line_->Transmit(value)) shiftRegister_ = value;
+    // The holding register is empty again: an enabled THRE is a cause, and
+    // no other cause changed.
+    if (ier_ & kIerTransmitEmpty) SetIrqOutput(irqGate_);
+    return;
+  }
   transmitEmptyInterrupt_ = false;
   if (transmit_.size() < TransmitCapacity()) {
     transmit_.push_back(value);
@@ -165,6 +205,7 @@ void Uart::WriteData(uint8_t value) {
   if (hostPaced_) {
     while (shiftRegister_ && SendShiftRegister()) LoadShiftRegister();
   }
+  UpdateIrq();
 }
 
 void Uart::WriteInterruptEnable(uint8_t value) {
@@ -180,6 +221,8 @@ void Uart::WriteFifoControl(uint8_t value) {
   bool enable = (value & kFcrEnable) != 0;
   bool changed = enable != fifoEnabled_;
   fifoEnabled_ = enable;
+  iirFifoBits_ = 0;
+  if (enable) iirFifoBits_ = type_ == UartType::k16550A ? kIirFifosEnabled : 0x80;
   if (type_ != UartType::k16550A) return;
   if (changed || (enable && (value & kFcrClearReceive))) {
     receive_.clear();
@@ -202,6 +245,7 @@ void Uart::WriteLineControl(uint8_t value) {
 
 void Uart::WriteModemControl(uint8_t value) {
   mcr_ = value & 0x1F;
+  irqGate_ = (mcr_ & (kMcrOut2 | kMcrLoop)) == kMcrOut2;
   // In loopback the host's lines keep what they had: the test stays inside the chip.
   if (!Loopback()) line_->SetOutputs((mcr_ & kMcrDtr) != 0, (mcr_ & kMcrRts) != 0);
   SampleModemInputs();
@@ -341,11 +385,24 @@ void Uart::SampleModemInputs() {
 }
 
 inline void Uart::UpdateIrq() {
-  // OUT2 enables the PC's driver for the IRQ line; loopback disconnects it.
-  bool level = (mcr_ & (kMcrOut2 | kMcrLoop)) == kMcrOut2 && PendingCause() != kIirNone;
+  SetIrqOutput(irqGate_ && PendingCause() != kIirNone);
+}
+
+inline void Uart::SetIrqOutput(bool level) {
   if (level == irqLevel_) return;
   irqLevel_ = level;
-  if (wiring_.irqLine) wiring_.irqLine(level);
+  if (fallDeferred_) {  // and so a rise: the 8259 sees the fall and the rise as one edge
+    fallDeferred_ = false;
+    wiring_.irq.Rise();
+    return;
+  }
+  wiring_.irq.Change(level);
+}
+
+void Uart::ReportDeferredFall() {
+  if (!fallDeferred_) return;
+  fallDeferred_ = false;
+  wiring_.irq.Change(false);
 }
 
 void Uart::InterruptPoint() {

@@ -12,6 +12,7 @@
 #include "pc/io_bus.h"
 #include "pc/line_pacer.h"
 #include "pc/machine_file.h"
+#include "pc/pic.h"
 #include "pc/uart_fifo.h"
 
 namespace pc {
@@ -21,12 +22,13 @@ namespace pc {
 // not working) and 16550A (16-byte FIFOs with trigger levels). The far side is
 // a host line binding; bytes move in Service, paced by the clock, and only
 // while there is room on the receiving side, so nothing is lost on the way.
-class Uart : public IoDevice, public IdleParticipant {
+class Uart : public IoDevice, public IdleParticipant, public Pic::DeferringSource {
  public:
   struct Wiring {
     const Clock* clock = nullptr;
-    // The UART's interrupt output as the 8259 sees it (gated by OUT2).
-    std::function<void(bool)> irqLine;
+    // The 8259 input the UART's interrupt output drives (gated by OUT2); it
+    // changes twice for every byte sent, so it is wired, not called through.
+    Pic::SourceLine irq;
     // An instruction boundary: the machine takes a pending interrupt there.
     std::function<void()> interruptPoint;
   };
@@ -42,6 +44,7 @@ class Uart : public IoDevice, public IdleParticipant {
   void WritePort(uint16_t offset, uint8_t value) override;
 
   void Service() override;
+  void ReportDeferredFall() override;
   void AddPollDescriptors(std::vector<pollfd>& fds) override;
 
   UartType type() const { return type_; }
@@ -60,9 +63,11 @@ class Uart : public IoDevice, public IdleParticipant {
     uint8_t errors;
   };
 
+  uint8_t ReadOtherPort(uint16_t offset);
   uint8_t ReadData();
   uint8_t ReadInterruptId();
   uint8_t ReadLineStatus();
+  bool ErrorInFifo() const;
   uint8_t ReadModemStatus();
   void WriteData(uint8_t value);
   void WriteInterruptEnable(uint8_t value);
@@ -86,6 +91,7 @@ class Uart : public IoDevice, public IdleParticipant {
   void PumpReceiver();
   void SampleModemInputs();
   void UpdateIrq();
+  void SetIrqOutput(bool level);
   void InterruptPoint();
   void ApplyLineSettings();
 
@@ -100,9 +106,12 @@ class Uart : public IoDevice, public IdleParticipant {
   uint16_t divisor_ = 3;
   uint8_t lcr_ = 0x03;
   uint8_t mcr_ = 0x0B;
+  // OUT2 enables the PC's driver for the IRQ line; loopback disconnects it.
+  bool irqGate_ = true;
   uint8_t ier_ = 0;
   uint8_t scratch_ = 0;
   bool fifoEnabled_ = false;  // FCR bit 0; on a 16550 it only shows in the IIR
+  uint8_t iirFifoBits_ = 0;   // what the IIR's top bits say of the FIFOs
   size_t receiveTrigger_ = 1;
 
   UartFifo<Received, kFifoSize> receive_;
@@ -117,6 +126,7 @@ class Uart : public IoDevice, public IdleParticipant {
   uint8_t modemInputs_ = 0;  // MSR bits 4-7
   uint8_t modemDeltas_ = 0;  // MSR bits 0-3
   bool irqLevel_ = false;
+  bool fallDeferred_ = false;  // irqLevel_ has fallen; the 8259 still sees it high
   std::optional<host::LineSettings> appliedSettings_;
 };
 

@@ -238,6 +238,39 @@ TEST_F(UartTest, Out2GatesTheInterruptLineAndLoopbackDisconnectsIt) {
   EXPECT_TRUE(caller->dtr()) << "the host lines keep their state in loopback";
 }
 
+// The handler's IIR read drops the output and its THR write raises it again:
+// while the request is in service the 8259 must see that as a new edge, and a
+// drop with no write after it as a drop, whenever it looks.
+TEST_F(UartTest, TheThreTakenAndRefilledIsANewEdgeAndTakenAloneIsADrop) {
+  Make(UartType::k16450);
+  Pic& pic = sim.machine().pic();
+  sim.machine().cpu().DisableInterrupts();  // the test takes the requests itself
+  Out(kModemControl, kMcrDtr | kMcrRts | kMcrOut2);
+  sim.machine().io().Out(0x21, sim.machine().io().In(0x21) & ~0x10);
+  auto requested = [&] { return (pic.master().requests() & 0x10) != 0; };
+
+  Out(kInterruptEnable, kIerTransmitEmpty);
+  ASSERT_EQ(pic.Acknowledge(), 0x0C);
+  EXPECT_EQ(In(kInterruptId), kIirTransmitEmpty);
+  Out(kData, 'A');
+  EXPECT_TRUE(requested()) << "taken and refilled while in service";
+  EXPECT_TRUE(uart().InterruptOutput());
+  Pass(3);  // the shift register empties
+
+  EXPECT_EQ(In(kInterruptId), kIirTransmitEmpty);
+  EXPECT_FALSE(requested()) << "taken, looked at before the refill";
+  EXPECT_FALSE(uart().InterruptOutput());
+  Out(kData, 'B');
+  EXPECT_TRUE(requested());
+  Pass(3);
+
+  EXPECT_EQ(In(kInterruptId), kIirTransmitEmpty);
+  Out(kInterruptEnable, 0);
+  sim.machine().io().Out(0x20, 0x20);
+  EXPECT_FALSE(requested()) << "taken and never refilled";
+  EXPECT_EQ(pic.Acknowledge(), std::nullopt);
+}
+
 TEST_F(UartTest, LoopbackReturnsWhatIsSentAndMapsTheModemLines) {
   Make(UartType::k16450);
   Out(kModemControl, kMcrLoop | kMcrRts | kMcrOut1);

@@ -36,10 +36,6 @@ std::optional<ReceivedByte> ConnectionLine::Receive() {
   return ReceivedByte{*value, 0};
 }
 
-bool ConnectionLine::Transmit(uint8_t value) {
-  return stream_.Write(value);
-}
-
 ModemInputs ConnectionLine::Inputs() const {
   ModemInputs inputs;
   inputs.cts = true;

@@ -16,7 +16,7 @@ class ConnectionLine : public LineBinding {
 
   void Service() override;
   std::optional<ReceivedByte> Receive() override;
-  bool Transmit(uint8_t value) override;
+  bool Transmit(uint8_t value) override { return stream_.Write(value); }
   bool OutputPending() const override { return stream_.HasHeldOutput(); }
   ModemInputs Inputs() const override;
   void SetOutputs(bool dtr, bool rts) override;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 namespace pc::host {
 namespace {
@@ -46,7 +47,7 @@ void LineStream::Close() {
   fd_ = -1;
   in_.clear();
   inPos_ = 0;
-  out_.clear();
+  outSize_ = 0;
 }
 
 void LineStream::Fill() {
@@ -69,19 +70,19 @@ std::optional<uint8_t> LineStream::Read() {
   return in_[inPos_++];
 }
 
-bool LineStream::Write(uint8_t value) {
+bool LineStream::WriteWhenFull(uint8_t value) {
   if (fd_ < 0 || peerGone_) return true;  // nobody listens: the byte goes nowhere
-  if (out_.size() >= kHeldOutputLimit) Flush();
-  if (out_.size() >= kHeldOutputLimit) return false;
-  out_.push_back(value);
+  if (outSize_ >= kHeldOutputLimit) Flush();
+  if (outSize_ >= kHeldOutputLimit) return false;
+  out_[outSize_++] = value;
   return true;
 }
 
 void LineStream::Flush() {
   size_t sent = 0;
-  while (fd_ >= 0 && !peerGone_ && sent < out_.size()) {
+  while (fd_ >= 0 && !peerGone_ && sent < outSize_) {
     const uint8_t* data = out_.data() + sent;
-    size_t size = out_.size() - sent;
+    size_t size = outSize_ - sent;
     ssize_t n = isSocket_ ? send(fd_, data, size, MSG_NOSIGNAL) : write(fd_, data, size);
     if (n > 0) {
       sent += static_cast<size_t>(n);
@@ -92,9 +93,10 @@ void LineStream::Flush() {
     }
   }
   if (peerGone_) {
-    out_.clear();
-  } else {
-    out_.erase(out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(sent));
+    outSize_ = 0;
+  } else if (sent > 0) {
+    std::memmove(out_.data(), out_.data() + sent, outSize_ - sent);
+    outSize_ -= sent;
   }
 }
 

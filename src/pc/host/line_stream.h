@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -32,19 +33,28 @@ class LineStream {
   int fd() const { return fd_; }
 
   std::optional<uint8_t> Read();
-  bool Write(uint8_t value);
+  // Every byte the caller is sent passes here: the common case, room in the
+  // held output, is inline.
+  bool Write(uint8_t value) {
+    if (outSize_ < kHeldOutputLimit && fd_ >= 0 && !peerGone_) {
+      out_[outSize_++] = value;
+      return true;
+    }
+    return WriteWhenFull(value);
+  }
   void Flush();
   // Looks whether the far end has gone without reading: set once nothing it
   // sent is left to read.
   void CheckPeer();
   // Waits up to the given time for held bytes to leave (at the end of a run).
   void FlushBlocking(int milliseconds);
-  bool HasHeldOutput() const { return !out_.empty(); }
+  bool HasHeldOutput() const { return outSize_ != 0; }
   bool HasBufferedInput() const { return inPos_ < in_.size(); }
   void AddPollDescriptor(std::vector<pollfd>& fds, bool wantInput) const;
 
  private:
   void Fill();
+  bool WriteWhenFull(uint8_t value);
 
   int fd_ = -1;
   bool isSocket_ = false;
@@ -52,7 +62,8 @@ class LineStream {
   bool peerGone_ = false;
   std::vector<uint8_t> in_;
   size_t inPos_ = 0;
-  std::vector<uint8_t> out_;
+  std::array<uint8_t, kHeldOutputLimit> out_;
+  size_t outSize_ = 0;
 };
 
 // Marks a descriptor non-blocking and close-on-exec; false on failure.

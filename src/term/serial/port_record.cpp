@@ -40,13 +40,6 @@ void PortRecord::WriteModemControl(uint8_t value) {
   Out(kRegModemControl, value);
 }
 
-void PortRecord::AccumulateLineStatus(uint8_t value) {
-  // The error and break bits are events and stay until read out; the two
-  // transmitter bits say how things are now.
-  constexpr uint8_t kStateBits = kLsrThrEmpty | kLsrTransmitterEmpty;
-  lineStatus = static_cast<uint8_t>(((lineStatus | value) & ~kStateBits) | (value & kStateBits));
-}
-
 void PortRecord::ReadLineAndModemStatus() {
   AccumulateLineStatus(In(kRegLineStatus));
   modemStatus = In(kRegModemStatus);

@@ -10,6 +10,7 @@
 #include "term/serial/line_settings.h"
 #include "term/serial/ring_buffer.h"
 #include "term/serial/uart_class.h"
+#include "term/serial/uart_registers.h"
 #include "term/serial/uart_state.h"
 
 namespace pc {
@@ -155,7 +156,12 @@ class PortRecord {
   uint8_t In(uint16_t reg) { return bus_.In(static_cast<uint16_t>(base + reg)); }
   void Out(uint16_t reg, uint8_t value) { bus_.Out(static_cast<uint16_t>(base + reg), value); }
   void WriteModemControl(uint8_t value);
-  void AccumulateLineStatus(uint8_t value);
+  // Every byte sent reads the LSR: inline. The error and break bits are events
+  // and stay until read out; the two transmitter bits say how things are now.
+  void AccumulateLineStatus(uint8_t value) {
+    constexpr uint8_t kStateBits = kLsrThrEmpty | kLsrTransmitterEmpty;
+    lineStatus = static_cast<uint8_t>(((lineStatus | value) & ~kStateBits) | (value & kStateBits));
+  }
   void ReadLineAndModemStatus();
   void ClearPendingReads();  // RBR and IIR
   uint8_t MaskPort() const;

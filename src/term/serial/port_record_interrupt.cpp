@@ -47,6 +47,14 @@ void PortRecord::OnTransmitterEmpty() {
   transmitterIdle = true;
   uint8_t status = In(kRegLineStatus);
   AccumulateLineStatus(status);
+  // A byte of a longer text, the transmitter enabled and nothing held: what
+  // TransmitNextByte would do, without its checks for the first byte.
+  bool sending = transmitInterruptOn && interruptEnable == kIerTransmitting;
+  if (sending && (status & kLsrThrEmpty) && !pendingFlowChar && !output.empty() && !OutputHeld()) {
+    transmitterIdle = false;
+    Out(kRegData, output.Pop());
+    return;
+  }
   TransmitNextByte((status & kLsrThrEmpty) != 0);
   if (transmitterIdle) {
     interruptEnable = kIerNormal;

@@ -135,8 +135,13 @@ size_t PortRecord::PutWhileRoom(const uint8_t* bytes, size_t length) {
   SetStatus(kNoError);
   size_t put = 0;
   while (put < length && !output.full()) {
-    output.Push(bytes[put++]);
-    if (transmitterIdle) TransmitNextByte();
+    if (transmitterIdle) {
+      // The first byte starts the transmitter, as PutByte would.
+      output.Push(bytes[put++]);
+      TransmitNextByte();
+    } else {
+      put += output.PushMany(bytes + put, length - put);
+    }
   }
   return put;
 }

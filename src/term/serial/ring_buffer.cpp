@@ -1,5 +1,7 @@
 #include "term/serial/ring_buffer.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace serial {
@@ -15,6 +17,21 @@ void RingBuffer::Release() {
   buffer_.reset();
   size_ = 0;
   Clear();
+}
+
+size_t RingBuffer::PushMany(const uint8_t* bytes, size_t length) {
+  size_t total = std::min<size_t>(length, free());
+  size_t done = 0;
+  while (done < total) {
+    // Up to the end of the storage, then from its start.
+    size_t run = std::min<size_t>(total - done, size_t{size_} - writePosition_);
+    std::memcpy(buffer_.get() + writePosition_, bytes + done, run);
+    writePosition_ =
+        static_cast<uint16_t>(writePosition_ + run == size_ ? 0 : writePosition_ + run);
+    done += run;
+  }
+  count_ = static_cast<uint16_t>(count_ + total);
+  return total;
 }
 
 uint8_t RingBuffer::Peek(uint16_t n) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -32,6 +33,8 @@ class RingBuffer {
     --count_;
     return byte;
   }
+  // As many of the bytes as there is room for, in order; returns how many.
+  size_t PushMany(const uint8_t* bytes, size_t length);
   uint8_t Peek(uint16_t n) const;  // n below count()
   void Clear();
 
