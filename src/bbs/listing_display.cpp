@@ -18,12 +18,6 @@ bool HasListingColumns(std::string_view line) {
   return line.size() > kThousandsComma && line[kThousandsComma] == ',';
 }
 
-std::string ColourListingColumns(std::string_view stored) {
-  std::string coloured;
-  ColourListingColumns(stored, coloured);
-  return coloured;
-}
-
 void ColourListingColumns(std::string_view stored, std::string& coloured) {
   // A place past the end of a short line is its end, so colours meant for
   // columns a short line lacks all come after its text, in column order.

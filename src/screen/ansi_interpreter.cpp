@@ -66,7 +66,7 @@ std::unique_ptr<AnsiInterpreter> AnsiInterpreter::Create(int& error) {
 }
 
 size_t AnsiInterpreter::PlainTextLength(std::string_view text) const {
-  if (state_ != State::kText) return 0;
+  if (state_ != State::kText || text.empty()) return 0;
   size_t length = text.size();
   for (char stop : {static_cast<char>(kEscape), static_cast<char>(kFormFeed)}) {
     if (const void* found = std::memchr(text.data(), stop, length)) {
