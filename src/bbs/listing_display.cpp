@@ -12,25 +12,22 @@ constexpr size_t kSizeColumn = 12;      // columns 13-21
 constexpr size_t kDateColumn = 21;      // columns 22-31
 constexpr size_t kTextColumn = 33;      // column 34 on
 
-// A place past the end of a short line is its end. Places are counted in the
-// stored line, so a colour put at the end never lands inside another one.
-void InsertAt(std::string& line, size_t index, size_t storedLength, const std::string& piece) {
-  line.insert(std::min(index, storedLength), piece);
-}
-
 }  // namespace
 
 bool HasListingColumns(std::string_view line) {
   return line.size() > kThousandsComma && line[kThousandsComma] == ',';
 }
 
-std::string ColourListingColumns(std::string_view stored) {
-  std::string line(stored);
-  // Right to left, so that each place is still counted in the stored line.
-  InsertAt(line, kTextColumn, stored.size(), term::LightCyan());
-  InsertAt(line, kDateColumn, stored.size(), term::LightGreen());
-  InsertAt(line, kSizeColumn, stored.size(), term::Yellow());
-  return term::BrightWhite() + line;
+void ColourListingColumns(std::string_view stored, std::string& coloured) {
+  // A place past the end of a short line is its end, so colours meant for
+  // columns a short line lacks all come after its text, in column order.
+  auto upTo = [&](size_t column) { return std::min(column, stored.size()); };
+  size_t size = upTo(kSizeColumn), date = upTo(kDateColumn), text = upTo(kTextColumn);
+  coloured.assign(term::BrightWhite());
+  coloured.append(stored.substr(0, size)).append(term::Yellow());
+  coloured.append(stored.substr(size, date - size)).append(term::LightGreen());
+  coloured.append(stored.substr(date, text - date)).append(term::LightCyan());
+  coloured.append(stored.substr(text));
 }
 
 }  // namespace bbs

@@ -9,8 +9,9 @@ namespace bbs {
 // bytes or more, which marks a line laid out in the listing's columns.
 bool HasListingColumns(std::string_view line);
 
-// Such a line in colour: bright white in front, yellow before the size,
-// light green before the date and light cyan before the description.
-std::string ColourListingColumns(std::string_view line);
+// Such a line in colour, into `coloured` (whose room a caller showing many
+// lines reuses): bright white in front, yellow before the size, light green
+// before the date and light cyan before the description.
+void ColourListingColumns(std::string_view line, std::string& coloured);
 
 }  // namespace bbs

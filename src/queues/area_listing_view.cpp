@@ -1,5 +1,7 @@
 // One area's listing shown to the caller, page by page.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "bbs/door_log.h"
 #include "bbs/listing_display.h"
@@ -50,12 +52,14 @@ std::string ListingPathOf(QueueFloor& floor, int area) {
                               floor.state.NodeRecord.listingDirectory);
 }
 
-void SendFirstDisplayLine(QueueFloor& floor, const std::string& line) {
+// `coloured` is room reused from line to line.
+void SendFirstDisplayLine(QueueFloor& floor, std::string_view line, std::string& coloured) {
   term::Terminal& caller = floor.terminal();
   if (!floor.ansi()) {
     caller.SendLine(line);
   } else if (bbs::HasListingColumns(line)) {
-    caller.SendLine(bbs::ColourListingColumns(line));
+    bbs::ColourListingColumns(line, coloured);
+    caller.SendLine(coloured);
   } else {
     caller.SendText(term::BrightWhite());
     caller.SendLine(line);
@@ -63,15 +67,22 @@ void SendFirstDisplayLine(QueueFloor& floor, const std::string& line) {
 }
 
 // One stored line on the caller's screen; false when the caller stopped.
-bool SendStoredLine(QueueFloor& floor, const std::string& stored, Pager& pager) {
-  std::vector<std::string> lines = bbs::SplitContinuationLines(stored);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i == 0) {
-      SendFirstDisplayLine(floor, lines[i]);
-    } else {
-      floor.terminal().SendLine(lines[i]);
-    }
+bool SendStoredLine(QueueFloor& floor, const std::string& stored, Pager& pager,
+                    std::string& coloured) {
+  if (stored.find(bbs::kContinuationMark) == std::string::npos) {
+    // Most lines have no continuation: nothing to split.
+    SendFirstDisplayLine(floor, stored, coloured);
     if (!pager.AfterLine()) return false;
+  } else {
+    std::vector<std::string> lines = bbs::SplitContinuationLines(stored);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i == 0) {
+        SendFirstDisplayLine(floor, lines[i], coloured);
+      } else {
+        floor.terminal().SendLine(lines[i]);
+      }
+      if (!pager.AfterLine()) return false;
+    }
   }
   floor.terminal().RestartInactivityTimer();
   return true;
@@ -82,11 +93,12 @@ bool SendListing(QueueFloor& floor, pc::dos::TextFile& listing, bool& stopped) {
   // The page rule prompts once 23 lines are shown, then after every 22 more.
   Pager pager(floor, kFirstPageCount);
   std::string line;
+  std::string coloured;
   for (;;) {
     pc::dos::DosResult<bool> read = listing.ReadLine(line, kMaxListingLine);
     if (!read.ok()) return false;
     if (!read.value) return true;
-    if (!SendStoredLine(floor, line, pager)) {
+    if (!SendStoredLine(floor, line, pager, coloured)) {
       stopped = true;
       return true;
     }

@@ -1,6 +1,7 @@
 #include "screen/ansi_interpreter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace screen {
@@ -8,7 +9,6 @@ namespace {
 
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kFormFeed = 12;
-constexpr int kLargestNumber = 9999;
 
 // ANSI colour digits run black, red, green, yellow, blue, magenta, cyan,
 // white; the PC's colour numbers run black, blue, green, cyan, red, ...
@@ -65,6 +65,30 @@ std::unique_ptr<AnsiInterpreter> AnsiInterpreter::Create(int& error) {
   return interpreter;
 }
 
+size_t AnsiInterpreter::PlainTextLength(std::string_view text) const {
+  if (state_ != State::kText || text.empty()) return 0;
+  size_t length = text.size();
+  for (char stop : {static_cast<char>(kEscape), static_cast<char>(kFormFeed)}) {
+    if (const void* found = std::memchr(text.data(), stop, length)) {
+      length = static_cast<size_t>(static_cast<const char*>(found) - text.data());
+    }
+  }
+  return length;
+}
+
+AnsiResult AnsiInterpreter::FeedToAction(std::string_view text, size_t& used) {
+  used = 0;
+  while (used < text.size()) {
+    uint8_t character = static_cast<uint8_t>(text[used++]);
+    // The numbers of a sequence are most of its bytes: taken here, without
+    // building an answer for each.
+    if (state_ == State::kControl && TakeParameterByte(character)) continue;
+    AnsiResult result = Feed(character);
+    if (result.action != AnsiAction::kNone || state_ == State::kText) return result;
+  }
+  return Action(AnsiAction::kNone);
+}
+
 void AnsiInterpreter::Reset() {
   state_ = State::kText;
   attribute_ = 0x07;
@@ -93,18 +117,7 @@ AnsiResult AnsiInterpreter::FeedSpecial(uint8_t character) {
     case State::kControl:
       break;
   }
-  if (character >= '0' && character <= '9') {
-    if (!parameterStarted_ && parameterCount_ < kMaxParameters) ++parameterCount_;
-    parameterStarted_ = true;
-    int& value = parameters_[parameterCount_ - 1];
-    value = std::min(value * 10 + (character - '0'), kLargestNumber);
-    return Action(AnsiAction::kNone);
-  }
-  if (character == ';') {
-    if (!parameterStarted_ && parameterCount_ < kMaxParameters) ++parameterCount_;
-    parameterStarted_ = false;
-    return Action(AnsiAction::kNone);
-  }
+  if (TakeParameterByte(character)) return Action(AnsiAction::kNone);
   if (character >= 0x3C && character <= 0x3F) {
     privateSequence_ = true;
     return Action(AnsiAction::kNone);

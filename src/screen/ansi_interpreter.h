@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace screen {
 
@@ -49,6 +51,14 @@ class AnsiInterpreter {
     result.character = character;
     return result;
   }
+  // How many characters at the text's start Feed would answer with a plain
+  // write of themselves: none inside a sequence, else all up to the first
+  // ESC or form feed. The caller writes those itself and feeds none of them.
+  size_t PlainTextLength(std::string_view text) const;
+  // Feeds characters from the text's start until one brings an action other
+  // than kNone, or the interpreter is back in plain text, and returns that
+  // action (kNone when the text ran out first); `used` is how many it took.
+  AnsiResult FeedToAction(std::string_view text, size_t& used);
   uint8_t attribute() const { return attribute_; }
   // Forgets a sequence in progress and starts again in light grey on black.
   void Reset();
@@ -56,9 +66,26 @@ class AnsiInterpreter {
  private:
   static constexpr uint8_t kEscapeByte = 27;
   static constexpr uint8_t kFormFeedByte = 12;
+  static constexpr int kLargestNumber = 9999;
 
   AnsiInterpreter() = default;
   AnsiResult FeedSpecial(uint8_t character);
+  // A digit or ';' of a control sequence's parameters; false for any other byte.
+  bool TakeParameterByte(uint8_t character) {
+    if (character >= '0' && character <= '9') {
+      if (!parameterStarted_ && parameterCount_ < kMaxParameters) ++parameterCount_;
+      parameterStarted_ = true;
+      int& value = parameters_[parameterCount_ - 1];
+      value = std::min(value * 10 + (character - '0'), kLargestNumber);
+      return true;
+    }
+    if (character == ';') {
+      if (!parameterStarted_ && parameterCount_ < kMaxParameters) ++parameterCount_;
+      parameterStarted_ = false;
+      return true;
+    }
+    return false;
+  }
   AnsiResult Dispatch(uint8_t finalByte);
   AnsiResult SelectGraphicRendition();
   AnsiResult CursorPosition() const;

@@ -1,6 +1,7 @@
 #include "screen/text_window.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace screen {
 
@@ -14,6 +15,13 @@ constexpr uint8_t kBell = 7;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kCarriageReturn = 13;
+
+// The bytes that act instead of showing as glyphs.
+bool IsControl(uint8_t character) {
+  constexpr uint32_t kActing =
+      1u << kBell | 1u << kBackspace | 1u << kLineFeed | 1u << kCarriageReturn;
+  return character <= kCarriageReturn && ((kActing >> character) & 1u) != 0;
+}
 
 }  // namespace
 
@@ -38,15 +46,58 @@ void TextWindow::PlaceCursor() {
   screen_.SetCursor(row_, column_);
 }
 
+// The same cells, scrolls and bells as writing each character alone, but
+// each stretch of glyphs goes into video memory in one piece and the screen's
+// cursor moves once, at the end.
 void TextWindow::Write(std::string_view text) {
-  for (char c : text) WriteChar(static_cast<uint8_t>(c));
+  bool cursorMoved = false;
+  while (!text.empty()) {
+    uint8_t character = static_cast<uint8_t>(text.front());
+    if (!IsControl(character)) {
+      text.remove_prefix(WriteGlyphs(text));
+    } else {
+      text.remove_prefix(1);
+      if (character == kBell) {
+        screen_.WriteTeletype(kBell);
+        continue;  // a bell alone leaves the cursor where it was
+      }
+      Act(character);
+    }
+    cursorMoved = true;
+  }
+  if (cursorMoved) PlaceCursor();
+}
+
+size_t TextWindow::WriteGlyphs(std::string_view text) {
+  size_t room = static_cast<size_t>(rect_.right - column_ + 1);
+  size_t limit = std::min(text.size(), room);
+  size_t count = limit;
+  for (uint8_t control : {kCarriageReturn, kLineFeed, kBackspace, kBell}) {
+    if (const void* found = std::memchr(text.data(), control, count)) {
+      count = static_cast<size_t>(static_cast<const char*>(found) - text.data());
+    }
+  }
+  screen_.PutRow(row_, column_, text.substr(0, count), attribute_);
+  if (count < room) {
+    column_ += static_cast<int>(count);
+  } else {
+    column_ = rect_.left;
+    LineFeed();
+  }
+  return count;
 }
 
 void TextWindow::WriteChar(uint8_t character) {
+  if (character == kBell) {
+    screen_.WriteTeletype(kBell);  // the BIOS only counts it
+    return;
+  }
+  Act(character);
+  PlaceCursor();
+}
+
+void TextWindow::Act(uint8_t character) {
   switch (character) {
-    case kBell:
-      screen_.WriteTeletype(kBell);  // the BIOS only counts it
-      return;
     case kBackspace:
       column_ = std::max(column_ - 1, rect_.left);
       break;
@@ -66,7 +117,6 @@ void TextWindow::WriteChar(uint8_t character) {
       }
       break;
   }
-  PlaceCursor();
 }
 
 void TextWindow::LineFeed() {

@@ -46,6 +46,12 @@ class TextWindow {
   pc::bios::TextScreen& textScreen() { return screen_; }
 
  private:
+  // One character's effect on the window, without moving the screen's cursor;
+  // not a bell.
+  void Act(uint8_t character);
+  // The glyphs at the text's start that fit on the cursor's row, written at
+  // once; returns how many. The text starts with a glyph.
+  size_t WriteGlyphs(std::string_view text);
   void LineFeed();
 
   pc::bios::TextScreen& screen_;

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <array>
+
 #include "pc/machine.h"
 #include "screen/ansi_interpreter.h"
 #include "screen/local_screen.h"
@@ -18,11 +21,17 @@ constexpr uint32_t kDrainTicks = 3276;
 constexpr char kLineEnd[] = "\r\n";
 constexpr char kFormFeed = 12;
 
-std::string WithLineEnd(std::string_view text) {
-  std::string line(text.substr(0, kMaxText));
-  line += kLineEnd;
-  if (line.size() > kMaxText) line.resize(kMaxText);
-  return line;
+using LineBuffer = std::array<char, kMaxText>;
+
+// The text and its line end, cut to the longest text there is; on the stack,
+// as every line of a listing passes here.
+std::string_view WithLineEnd(std::string_view text, LineBuffer& buffer) {
+  size_t length = std::min(text.size(), kMaxText);
+  std::copy_n(text.begin(), length, buffer.begin());
+  for (char c : std::string_view(kLineEnd)) {
+    if (length < kMaxText) buffer[length++] = c;
+  }
+  return std::string_view(buffer.data(), length);
 }
 
 }  // namespace
@@ -34,7 +43,8 @@ void Terminal::SendText(std::string_view text) {
 }
 
 void Terminal::SendLine(std::string_view text) {
-  SendText(WithLineEnd(text));
+  LineBuffer buffer;
+  SendText(WithLineEnd(text, buffer));
 }
 
 void Terminal::ClearScreen() {
@@ -51,7 +61,8 @@ void Terminal::WriteLocalText(std::string_view text) {
 }
 
 void Terminal::WriteLocalLine(std::string_view text) {
-  WriteLocalText(WithLineEnd(text));
+  LineBuffer buffer;
+  WriteLocalText(WithLineEnd(text, buffer));
 }
 
 void Terminal::ShowLocally(std::string_view text) {
@@ -69,8 +80,21 @@ void Terminal::ShowLocally(std::string_view text) {
   }
 }
 
+// Plain stretches of text skip the interpreter and go to the window whole;
+// only sequences and form feeds are fed to it character by character.
 void Terminal::InterpretLocally(std::string_view text) {
-  for (char c : text) local_.Apply(interpreter_->Feed(static_cast<uint8_t>(c)));
+  screen::AnsiInterpreter& interpreter = *interpreter_;
+  while (!text.empty()) {
+    size_t plain = interpreter.PlainTextLength(text);
+    if (plain > 0) {
+      local_.Write(text.substr(0, plain));
+      text.remove_prefix(plain);
+      continue;
+    }
+    size_t used = 0;
+    local_.Apply(interpreter.FeedToAction(text, used));
+    text.remove_prefix(used);
+  }
 }
 
 void Terminal::SendToCaller(std::string_view text) {
@@ -80,10 +104,12 @@ void Terminal::SendToCaller(std::string_view text) {
       // A stalled line costs the caller this text, never the door.
       WriteLocalLine("Timed out doing WRITE to remote screen.");
       break;
-    case serial::kBufferOverflow + serial::kReportOffset:
+    case serial::kBufferOverflow + serial::kReportOffset: {
       port_->DrainOutput(kDrainTicks);
-      port_->SendStringTimed(WithLineEnd(text), kWriteTicks);
+      LineBuffer buffer;
+      port_->SendStringTimed(WithLineEnd(text, buffer), kWriteTicks);
       break;
+    }
     default:
       break;
   }

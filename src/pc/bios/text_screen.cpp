@@ -1,6 +1,10 @@
 #include "pc/bios/text_screen.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 namespace pc::bios {
 namespace {
@@ -22,11 +26,16 @@ Rect Clipped(const Rect& area) {
 
 TextScreen::TextScreen() {
   cells_.fill(Cell{});
+  ResetRows();
+}
+
+void TextScreen::ResetRows() {
+  for (int row = 0; row < kRows; ++row) rowStart_[row] = static_cast<uint16_t>(row * kColumns);
 }
 
 Cell TextScreen::At(int row, int column) const {
   if (!Inside(row, column)) return Cell{};
-  return cells_[row * kColumns + column];
+  return CellAt(row, column);
 }
 
 void TextScreen::Put(int row, int column, Cell cell) {
@@ -35,10 +44,48 @@ void TextScreen::Put(int row, int column, Cell cell) {
   Touch();
 }
 
+void TextScreen::PutRow(int row, int column, std::string_view characters, uint8_t attribute) {
+  if (column < 0) {
+    characters.remove_prefix(std::min(characters.size(), static_cast<size_t>(-int64_t{column})));
+    column = 0;
+  }
+  if (!Inside(row, column)) return;
+  size_t count = std::min<size_t>(characters.size(), static_cast<size_t>(kColumns - column));
+  Cell* cell = &CellAt(row, column);
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four cells a store: the characters spread to every other byte, the
+    // attribute in the bytes between. Every listing line passes here.
+    static_assert(sizeof(Cell) == 2 && offsetof(Cell, character) == 0 &&
+                  std::is_trivially_copyable_v<Cell>);
+    const uint64_t attributes = 0x0100010001000100ull * attribute;
+    for (; i + 4 <= count; i += 4) {
+      uint32_t four;
+      std::memcpy(&four, characters.data() + i, sizeof four);
+      uint64_t spread = four;
+      spread = (spread | (spread << 16)) & 0x0000FFFF0000FFFFull;
+      spread = (spread | (spread << 8)) & 0x00FF00FF00FF00FFull;
+      spread |= attributes;
+      std::memcpy(static_cast<void*>(cell + i), &spread, sizeof spread);
+    }
+  }
+  for (; i < count; ++i) cell[i] = Cell{static_cast<uint8_t>(characters[i]), attribute};
+  Touch();
+}
+
 void TextScreen::Fill(const Rect& area, Cell cell) {
   Rect r = Clipped(area);
+  // Whole blocks of cells copied at a time: a scroll blanks a row per line.
+  constexpr int kBlock = 8;
+  Cell block[kBlock];
+  std::fill_n(block, kBlock, cell);
+  int width = r.right - r.left + 1;
   for (int row = r.top; row <= r.bottom; ++row) {
-    for (int column = r.left; column <= r.right; ++column) CellAt(row, column) = cell;
+    Cell* to = &CellAt(row, r.left);
+    int column = 0;
+    for (; column + kBlock <= width; column += kBlock)
+      std::memcpy(to + column, block, sizeof block);
+    for (; column < width; ++column) to[column] = cell;
   }
   Touch();
 }
@@ -48,9 +95,14 @@ void TextScreen::ScrollUp(const Rect& area, int lines, uint8_t attribute) {
   int height = r.bottom - r.top + 1;
   if (lines <= 0 || lines > height) lines = height;
   int width = r.right - r.left + 1;
-  for (int row = r.top; row + lines <= r.bottom; ++row) {
-    const Cell* from = &CellAt(row + lines, r.left);
-    std::copy(from, from + width, &CellAt(row, r.left));
+  if (width == kColumns) {
+    // The rows that leave the top come back at the bottom, to be blanked.
+    std::rotate(&rowStart_[r.top], &rowStart_[r.top] + lines, &rowStart_[r.bottom] + 1);
+  } else {
+    for (int row = r.top; row + lines <= r.bottom; ++row) {
+      const Cell* from = &CellAt(row + lines, r.left);
+      std::copy(from, from + width, &CellAt(row, r.left));
+    }
   }
   Fill(Rect{r.bottom - lines + 1, r.left, r.bottom, r.right}, Cell{' ', attribute});
 }
@@ -85,6 +137,7 @@ bool TextScreen::CursorVisible() const {
 void TextScreen::SetVideoMode(uint8_t mode) {
   videoMode_ = mode == kTextMode ? mode : kTextMode;
   cells_.fill(Cell{});
+  ResetRows();
   cursorShape_ = CursorShape{};
   attribute_ = 0x07;
   window_ = Rect{};

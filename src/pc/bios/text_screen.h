@@ -44,6 +44,9 @@ class TextScreen {
   Cell At(int row, int column) const;
   // Writes one cell; positions outside the screen are ignored.
   void Put(int row, int column, Cell cell);
+  // Writes the characters in one attribute from a position along its row;
+  // what would pass the row's end, or lie outside the screen, is ignored.
+  void PutRow(int row, int column, std::string_view characters, uint8_t attribute);
   // Fills a rectangle (clipped to the screen).
   void Fill(const Rect& area, Cell cell);
   // INT 10h AH=06h/07h inside the rectangle: lines move, the freed lines are
@@ -85,11 +88,16 @@ class TextScreen {
   uint64_t revision() const { return revision_; }
 
  private:
-  Cell& CellAt(int row, int column) { return cells_[row * kColumns + column]; }
+  Cell& CellAt(int row, int column) { return cells_[rowStart_[row] + column]; }
+  const Cell& CellAt(int row, int column) const { return cells_[rowStart_[row] + column]; }
+  void ResetRows();
   void LineFeed();
   void Touch() { ++revision_; }
 
   std::array<Cell, kColumns * kRows> cells_;
+  // Where each row's cells start in cells_. Scrolling whole rows renames
+  // them here instead of moving their cells: the door scrolls once a line.
+  std::array<uint16_t, kRows> rowStart_;
   int cursorRow_ = 0;
   int cursorColumn_ = 0;
   CursorShape cursorShape_;

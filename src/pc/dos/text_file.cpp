@@ -1,6 +1,7 @@
 #include "pc/dos/text_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pc::dos {
 namespace {
@@ -105,14 +106,22 @@ DosResult<bool> TextFile::ReadLine(std::string& line, size_t maxLength) {
     auto more = Fill();
     if (!more.ok()) return {more.error, false};
     if (!more.value) break;
-    uint8_t c = buffer_[readPosition_];
     if (lineFeedMaySkip_) {
       lineFeedMaySkip_ = false;
-      if (c == kLineFeed) {
+      if (buffer_[readPosition_] == kLineFeed) {
         ++readPosition_;
         continue;
       }
     }
+    // The characters up to the line's end, or to the buffer's, in one piece.
+    size_t stop = FindStop(readPosition_);
+    size_t room = maxLength - std::min(maxLength, pendingLine_.size());
+    pendingLine_.append(reinterpret_cast<const char*>(&buffer_[readPosition_]),
+                        std::min(stop - readPosition_, room));
+    if (stop > readPosition_) gotAny = true;
+    readPosition_ = stop;
+    if (stop == buffer_.size()) continue;
+    uint8_t c = buffer_[stop];
     if (c == kEndOfFile) {
       // Ctrl-Z ends the file: nothing after it is ever read.
       endOfFile_ = true;
@@ -122,16 +131,26 @@ DosResult<bool> TextFile::ReadLine(std::string& line, size_t maxLength) {
     }
     ++readPosition_;
     gotAny = true;
-    if (c == kLineFeed) break;
-    if (c == kCarriageReturn) {
-      lineFeedMaySkip_ = true;
-      break;
-    }
-    if (pendingLine_.size() < maxLength) pendingLine_ += static_cast<char>(c);
+    lineFeedMaySkip_ = c == kCarriageReturn;
+    break;
   }
-  line = std::move(pendingLine_);
+  // The caller's string goes on as the next line's, so its room is used again.
+  line.swap(pendingLine_);
   pendingLine_.clear();
   return {kOk, gotAny};
+}
+
+// The first line feed, carriage return or Ctrl-Z in the buffer from `from`
+// on, or the buffer's end.
+size_t TextFile::FindStop(size_t from) const {
+  const uint8_t* start = buffer_.data() + from;
+  size_t length = buffer_.size() - from;
+  for (uint8_t stop : {kLineFeed, kCarriageReturn, kEndOfFile}) {
+    if (const void* found = std::memchr(start, stop, length)) {
+      length = static_cast<size_t>(static_cast<const uint8_t*>(found) - start);
+    }
+  }
+  return from + length;
 }
 
 bool TextFile::AtEnd() {

@@ -50,6 +50,7 @@ class TextFile {
   uint16_t RemoveEndOfFileMark();
   // Makes at least one unread byte available; false at the end of the file.
   DosResult<bool> Fill();
+  size_t FindStop(size_t from) const;
   bool PeekEnd();
 
   FileSystem& files_;

@@ -93,6 +93,45 @@ TEST(TextScreenTest, ScrollDownAndOutOfRangeAccessAreSafe) {
   EXPECT_EQ(ScreenSnapshot(screen).Text(), "");
 }
 
+TEST(TextScreenTest, PutRowWritesWhatPutWouldAndStopsAtTheRowsEnd) {
+  const std::string text =
+      "\x01\xFF"
+      "abcdefghijklmnopqrstuvwxyz";
+  for (int column : {0, 3, 70, 79, 80, -1}) {
+    for (size_t length = 0; length <= 13; ++length) {
+      TextScreen shown;
+      TextScreen expected;
+      shown.PutRow(4, column, std::string_view(text).substr(0, length), 0x9C);
+      for (size_t i = 0; i < length && column + static_cast<int>(i) < TextScreen::kColumns; ++i) {
+        expected.Put(4, column + static_cast<int>(i), Cell{static_cast<uint8_t>(text[i]), 0x9C});
+      }
+      for (int row = 0; row < TextScreen::kRows; ++row) {
+        for (int c = 0; c < TextScreen::kColumns; ++c) {
+          ASSERT_EQ(shown.At(row, c), expected.At(row, c))
+              << "from column " << column << ", " << length << " characters";
+        }
+      }
+    }
+  }
+}
+
+TEST(TextScreenTest, ScrollingFullRowsMovesOnlyTheirBand) {
+  TextScreen screen;
+  for (int row = 0; row < TextScreen::kRows; ++row) {
+    screen.PutRow(row, 0, std::string(80, static_cast<char>('a' + row)), 0x07);
+  }
+  screen.ScrollUp(Rect{2, 0, 22, 79}, 2, 0x1E);
+  ScreenSnapshot shot(screen);
+  EXPECT_EQ(shot.Row(2), std::string(80, 'b'));  // above the band
+  EXPECT_EQ(shot.Row(3), std::string(80, 'e'));
+  EXPECT_EQ(shot.Row(21), std::string(80, 'w'));
+  EXPECT_EQ(shot.Row(22), std::string(80, ' '));
+  EXPECT_EQ(shot.Row(23), std::string(80, ' '));
+  EXPECT_EQ(shot.AttributeAt(23, 80), 0x1E);
+  EXPECT_EQ(shot.Row(24), std::string(80, 'x'));  // below it
+  EXPECT_EQ(shot.Row(25), std::string(80, 'y'));
+}
+
 TEST(TextScreenTest, RevisionMovesWithEveryVisibleChange) {
   TextScreen screen;
   uint64_t before = screen.revision();

@@ -49,9 +49,14 @@ TEST_F(TextFiles, LinesEndAtCrLfLfOrALoneCrAndTheFileAtCtrlZ) {
        {}},
       {"one\r\n\x1A", {"one"}},
       {std::string(5000, 'x') + "\r\nnext", {std::string(255, 'x'), "next"}},
+      // A line end and a Ctrl-Z across the file's first 4 kB block.
+      {std::string(4095, 'y') + "\r\nz", {std::string(255, 'y'), "z"}},
+      {std::string(4094, 'q') + "\n" + std::string(10, 'w') + "\x1A\n",
+       {std::string(255, 'q'), "wwwwwwwwww"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Lines(c.content), c.lines) << c.content.substr(0, 40);
   EXPECT_EQ(Lines("abcdef\nxy\n", 3), (L{"abc", "xy"}));
+  EXPECT_EQ(Lines(std::string(4100, 'm') + "\r\n", 5000), (L{std::string(4100, 'm')}));
 }
 
 TEST_F(TextFiles, AtEndSeesThroughALineFeedThatEndsTheLastLine) {
