@@ -11,21 +11,6 @@ namespace {
 
 constexpr uint64_t kCentisecondsPerDay = 8640000;
 
-struct HostNow {
-  std::tm local{};
-  long microseconds = 0;
-};
-
-HostNow ReadHostNow() {
-  timeval tv{};
-  gettimeofday(&tv, nullptr);
-  HostNow now;
-  time_t seconds = tv.tv_sec;
-  localtime_r(&seconds, &now.local);
-  now.microseconds = tv.tv_usec;
-  return now;
-}
-
 uint64_t MicrosecondsSinceMidnight(const HostNow& now) {
   uint64_t seconds = now.local.tm_hour * 3600u + now.local.tm_min * 60u + now.local.tm_sec;
   return seconds * 1000000u + now.microseconds;
@@ -56,6 +41,19 @@ DosTime TimeFromTicks(uint32_t ticks) {
   time.minutes = static_cast<uint8_t>(seconds / 60 % 60);
   time.hours = static_cast<uint8_t>(seconds / 3600);
   return time;
+}
+
+// The door reads the clock for every line it sends; the local time of a
+// second is worked out once.
+HostNow HostClock::ReadHostNow() const {
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  if (tv.tv_sec != cachedSecond_) {
+    time_t seconds = tv.tv_sec;
+    localtime_r(&seconds, &cachedLocal_);
+    cachedSecond_ = tv.tv_sec;
+  }
+  return {cachedLocal_, tv.tv_usec};
 }
 
 uint32_t HostClock::Ticks() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 #include "pc/clock_interface.h"
 
@@ -10,6 +11,12 @@ namespace pc {
 uint32_t TicksFromTime(const DosTime& time);
 DosTime TimeFromTicks(uint32_t ticks);
 
+// The host's local time of day, to the microsecond.
+struct HostNow {
+  std::tm local{};
+  long microseconds = 0;
+};
+
 class HostClock final : public Clock {
  public:
   bool IsVirtual() const override { return false; }
@@ -17,6 +24,11 @@ class HostClock final : public Clock {
   DosDate Date() const override;
   DosTime Time() const override;
   int MillisecondsToNextTick() const override;
+
+ private:
+  HostNow ReadHostNow() const;
+  mutable time_t cachedSecond_ = -1;
+  mutable std::tm cachedLocal_{};
 };
 
 // Moves only when told to: by Machine::Idle (one tick a pass) or by a test.
