@@ -1,9 +1,10 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace pc {
 
@@ -55,7 +56,9 @@ class IoBus {
   };
   void MapPorts();
 
-  std::vector<Range> ranges_;
+  // Fixed storage: every IN and OUT reaches its range with one load less.
+  std::array<Range, kNoOwner> ranges_{};
+  size_t rangeCount_ = 0;
   // Which range answers each port: every IN and OUT is one look-up.
   std::unique_ptr<uint8_t[]> owners_;
 };

@@ -50,8 +50,6 @@ uint8_t Uart::ReadOtherPort(uint16_t offset) {
     }
     case kInterruptEnable:
       return dlab ? static_cast<uint8_t>(divisor_ >> 8) : ier_;
-    case kInterruptId:
-      return ReadInterruptId();
     case kLineControl:
       return lcr_;
     case kModemControl:
@@ -175,23 +173,28 @@ uint8_t Uart::ReadModemStatus() {
   return value;
 }
 
-void Uart::WriteData(uint8_t value) {
-  // The common case, a byte into an idle transmitter: it goes straight to the
-  // shift register, and on the host clock out to the line.
-  if (transmit_.empty() && !shiftRegister_) {
+// The common case, a byte into an idle transmitter: it goes straight to the
+// shift register, and on the host clock out to the line.
+inline void Uart::WriteData(uint8_t value) {
+  if (!transmit_.empty() || shiftRegister_ || Loopback()) {
+    WriteDataToBusyTransmitter(value);
+    return;
+  }
+  transmitEmptyInterrupt_ = true;
+  // Paced by the machine's clock, or the host is full: the byte waits in the
+  // shift register.
+  if (!hostPaced_ || !line_->Transmit(value)) shiftRegister_ = value;
+  // The holding register is empty again: an enabled THRE is a cause, and no
+  // other cause changed.
+  if (ier_ & kIerTransmitEmpty) SetIrqOutput(irqGate_);
+}
+
+void Uart::WriteDataToBusyTransmitter(uint8_t value) {
+  if (transmit_.empty() && !shiftRegister_) {  // looped back
     transmitEmptyInterrupt_ = true;
-    if (Loopback()) {
-      shiftRegister_ = value;
-      if (hostPaced_) SendShiftRegister();
-      UpdateIrq();  // the byte may have come in as received data
-      return;
-    }
-    // Paced by the machine's clock, or the host is full: the byte waits in
-    // the shift register.
-    if (!hostPaced_ || !line_->Transmit(value)) shiftRegister_ = value;
-    // The holding register is empty again: an enabled THRE is a cause, and
-    // no other cause changed.
-    if (ier_ & kIerTransmitEmpty) SetIrqOutput(irqGate_);
+    shiftRegister_ = value;
+    if (hostPaced_) SendShiftRegister();
+    UpdateIrq();  // the byte may have come in as received data
     return;
   }
   transmitEmptyInterrupt_ = false;

@@ -70,6 +70,7 @@ class Uart : public IoDevice, public IdleParticipant, public Pic::DeferringSourc
   bool ErrorInFifo() const;
   uint8_t ReadModemStatus();
   void WriteData(uint8_t value);
+  void WriteDataToBusyTransmitter(uint8_t value);
   void WriteInterruptEnable(uint8_t value);
   void WriteFifoControl(uint8_t value);
   void WriteLineControl(uint8_t value);

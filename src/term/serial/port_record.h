@@ -169,7 +169,19 @@ class PortRecord {
 
   bool WaitForTransmitterReady();
   void SendFlowCharNow(uint8_t character);
-  bool OutputHeld();
+  // Asked for every byte sent: inline.
+  bool OutputHeld() {
+    if (statusMask != 0 && (modemStatus & statusMask) != statusExpected) {
+      transmitHold = TransmitHold::kHardware;
+      return true;
+    }
+    if (softwareFlow && xoffReceived) {
+      transmitHold = TransmitHold::kXoff;
+      return true;
+    }
+    transmitHold = TransmitHold::kNone;
+    return false;
+  }
   void TransmitNextByte(bool holdingEmpty = false);
   void ResumeInputFlow();
 

@@ -36,19 +36,6 @@ void PortRecord::SendFlowCharNow(uint8_t character) {
   transmitterIdle = false;
 }
 
-bool PortRecord::OutputHeld() {
-  if (statusMask != 0 && (modemStatus & statusMask) != statusExpected) {
-    transmitHold = TransmitHold::kHardware;
-    return true;
-  }
-  if (softwareFlow && xoffReceived) {
-    transmitHold = TransmitHold::kXoff;
-    return true;
-  }
-  transmitHold = TransmitHold::kNone;
-  return false;
-}
-
 // Runs with interrupts off (or inside the handler). Leaves the transmitter
 // idle when there is nothing to send or output is held. `holdingEmpty` is an
 // LSR read just made that showed the holding register empty: the byte goes
