@@ -232,8 +232,11 @@ std::string ListingText(int lines) {
   std::string text;
   char line[128];
   for (int i = 0; i < lines; ++i) {
+    // The door's own entry form: the name in 12 columns, the size right
+    // aligned in 9, so that the size's comma is the 18th character and the
+    // line takes the listing's column colours.
     std::snprintf(line, sizeof line,
-                  "GAME%04d.ZIP  1,234,567  03-07-94  Space game with VGA "
+                  "GAME%04d.ZIP   12,345  03-07-94  Space game with VGA "
                   "graphics, part %d\r\n",
                   i % 10000, i);
     text += line;
