@@ -77,19 +77,25 @@ inline bool HaveProgram(const std::string& name) {
 // A loopback port nobody listens on right now. The door binds it a moment
 // later; a clash with another process in between is unlikely and shows as a
 // failed start, never as a wrong result.
+// A loopback port nobody listens on, taken below the kernel's ephemeral range:
+// a port from that range can be handed to another test's outgoing connection
+// between this check and the door's listen, and the caller then reaches the
+// wrong end.
 inline int FreeLoopbackPort() {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  int port = -1;
-  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-    port = ntohs(address.sin_port);
+  static unsigned next = static_cast<unsigned>(getpid()) * 7919u;
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    int port = 20000 + static_cast<int>((next += 104729u) % 12000u);
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    if (free) return port;
   }
-  if (fd >= 0) close(fd);
-  return port;
+  return -1;
 }
 
 // A child process that is always gone when this object is.
