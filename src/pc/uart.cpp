@@ -137,7 +137,9 @@ inline uint8_t Uart::ReadInterruptId() {
     if (!level && irqLevel_) {
       irqLevel_ = false;
       fallDeferred_ = true;
-      wiring_.irq.DeferFall(this);
+      // After a rise nobody has looked at, the 8259 still holds this UART as
+      // the one to ask.
+      if (!riseUnseen_) wiring_.irq.DeferFall(this);
     } else {
       SetIrqOutput(level);
     }
@@ -396,13 +398,17 @@ inline void Uart::SetIrqOutput(bool level) {
   irqLevel_ = level;
   if (fallDeferred_) {  // and so a rise: the 8259 sees the fall and the rise as one edge
     fallDeferred_ = false;
-    wiring_.irq.Rise();
+    // The edge a rise latched stays latched until the 8259 is looked at.
+    if (!riseUnseen_) wiring_.irq.Rise();
+    riseUnseen_ = true;
     return;
   }
+  riseUnseen_ = false;
   wiring_.irq.Change(level);
 }
 
 void Uart::ReportDeferredFall() {
+  riseUnseen_ = false;
   if (!fallDeferred_) return;
   fallDeferred_ = false;
   wiring_.irq.Change(false);

@@ -128,6 +128,9 @@ class Uart : public IoDevice, public IdleParticipant, public Pic::DeferringSourc
   uint8_t modemDeltas_ = 0;  // MSR bits 0-3
   bool irqLevel_ = false;
   bool fallDeferred_ = false;  // irqLevel_ has fallen; the 8259 still sees it high
+  // A rise after a deferred fall latched its edge in the 8259, and the 8259
+  // has not been looked at since: it still holds this UART as deferred.
+  bool riseUnseen_ = false;
   std::optional<host::LineSettings> appliedSettings_;
 };
 

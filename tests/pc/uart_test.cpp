@@ -269,6 +269,19 @@ TEST_F(UartTest, TheThreTakenAndRefilledIsANewEdgeAndTakenAloneIsADrop) {
   sim.machine().io().Out(0x20, 0x20);
   EXPECT_FALSE(requested()) << "taken and never refilled";
   EXPECT_EQ(pic.Acknowledge(), std::nullopt);
+
+  Out(kInterruptEnable, kIerTransmitEmpty);
+  ASSERT_EQ(pic.Acknowledge(), 0x0C);
+  for (char c : {'C', 'D', 'E'}) {
+    EXPECT_EQ(In(kInterruptId), kIirTransmitEmpty);
+    Out(kData, c);
+    Pass(3);
+  }
+  EXPECT_TRUE(requested()) << "bytes one after another, nobody looking between them";
+  EXPECT_EQ(In(kInterruptId), kIirTransmitEmpty);
+  Out(kInterruptEnable, 0);
+  sim.machine().io().Out(0x20, 0x20);
+  EXPECT_FALSE(requested()) << "the last one taken and never refilled";
 }
 
 TEST_F(UartTest, LoopbackReturnsWhatIsSentAndMapsTheModemLines) {
