@@ -22,11 +22,14 @@ constexpr int kKindCriticalError = 2;
 volatile pid_t gChildGroup = 0;
 int gSignalPipe[2] = {-1, -1};
 
+// The signal is noted before the child is told: the child's end can wake the
+// wait at once (the handler may run on another thread), and the wait must
+// then already find the signal it ended by.
 void OnSignalWhileChildRuns(int signal) {
   int saved = errno;
-  if (gChildGroup > 0) kill(-gChildGroup, signal);
   unsigned char number = static_cast<unsigned char>(signal);
   [[maybe_unused]] ssize_t ignored = write(gSignalPipe[1], &number, 1);
+  if (gChildGroup > 0) kill(-gChildGroup, signal);
   errno = saved;
 }
 
@@ -161,6 +164,7 @@ class ChildWait {
     }
     // What the child wrote last; a grandchild still holding the pipe is not waited for.
     if (consoleOpen_) DrainConsole(consoleRead_, setup_, consoleOpen_);
+    TakeSignals(result);  // one that came with the child's end
   }
 
  private:
