@@ -206,7 +206,10 @@ class CallerLine {
   }
 
   CallerLine(CallerLine&& other) noexcept
-      : fd_(other.fd_), received_(std::move(other.received_)), closed_(other.closed_) {
+      : fd_(other.fd_),
+        received_(std::move(other.received_)),
+        closed_(other.closed_),
+        nextFrom_(other.nextFrom_) {
     other.fd_ = -1;
   }
   CallerLine& operator=(CallerLine&& other) noexcept {
@@ -215,6 +218,7 @@ class CallerLine {
       fd_ = other.fd_;
       received_ = std::move(other.received_);
       closed_ = other.closed_;
+      nextFrom_ = other.nextFrom_;
       other.fd_ = -1;
     }
     return *this;
@@ -240,6 +244,26 @@ class CallerLine {
     }
   }
 
+  // Reads a byte at a time until `text` has come after what the last such
+  // wait found: nothing past the text is taken from the line, as what follows
+  // may be for a program run on the line next (a transfer's first frame).
+  bool WaitForNext(const std::string& text, double seconds = 20) {
+    auto deadline = DeadlineIn(seconds);
+    while (received_.find(text, nextFrom_) == std::string::npos) {
+      pollfd ready{fd_, POLLIN, 0};
+      if (closed_ || Clock::now() >= deadline || poll(&ready, 1, 50) < 0) return false;
+      if (!(ready.revents & (POLLIN | POLLHUP))) continue;
+      char byte;
+      if (read(fd_, &byte, 1) != 1) {
+        closed_ = true;
+        return false;
+      }
+      received_ += byte;
+    }
+    nextFrom_ = received_.find(text, nextFrom_) + text.size();
+    return true;
+  }
+
   // Reads until the door closes its end (end of file, or EIO on a pty).
   bool WaitClosed(double seconds = 20) {
     auto deadline = DeadlineIn(seconds);
@@ -254,6 +278,7 @@ class CallerLine {
 
   const std::string& received() const { return received_; }
   size_t size() const { return received_.size(); }
+  int fd() const { return fd_; }
 
  private:
   explicit CallerLine(int fd) : fd_(fd) {}
@@ -275,6 +300,7 @@ class CallerLine {
   int fd_ = -1;
   std::string received_;
   bool closed_ = false;
+  size_t nextFrom_ = 0;  // where WaitForNext looks from
 };
 
 // Row 1.. of a captured screen, or "" below its last line.

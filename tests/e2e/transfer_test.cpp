@@ -44,54 +44,15 @@ const std::filesystem::path kToolsDirectory =
 class TransferCaller {
  public:
   static std::optional<TransferCaller> Open(Link link, const std::filesystem::path& pty, int port) {
-    auto deadline = DeadlineIn(20);
-    while (Clock::now() < deadline) {
-      int fd =
-          link == Link::kPty ? open(pty.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC) : ConnectTo(port);
-      if (fd >= 0) {
-        if (link == Link::kPty) MakeRaw(fd);
-        return TransferCaller(fd);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return std::nullopt;
+    std::optional<CallerLine> line =
+        link == Link::kPty ? CallerLine::OpenPty(pty, 20) : CallerLine::ConnectTcp(port, 20);
+    if (!line) return std::nullopt;
+    return TransferCaller(std::move(*line));
   }
-  TransferCaller(TransferCaller&& other) noexcept
-      : fd_(other.fd_), received_(std::move(other.received_)) {
-    other.fd_ = -1;
-  }
-  TransferCaller& operator=(TransferCaller&& other) noexcept {
-    if (this != &other) {
-      HangUp();
-      fd_ = other.fd_;
-      received_ = std::move(other.received_);
-      other.fd_ = -1;
-    }
-    return *this;
-  }
-  ~TransferCaller() { HangUp(); }
 
-  void Send(const std::string& bytes) {
-    for (size_t sent = 0; sent < bytes.size() && fd_ >= 0;) {
-      ssize_t n = write(fd_, bytes.data() + sent, bytes.size() - sent);
-      if (n <= 0) return;
-      sent += static_cast<size_t>(n);
-    }
-  }
-  // Reads a byte at a time, so that nothing past the text is taken from the
-  // line: what follows may be the transfer program's first frame.
+  void Send(const std::string& bytes) { line_.Send(bytes); }
   bool WaitFor(const std::string& text, double seconds = kPatience) {
-    auto deadline = DeadlineIn(seconds);
-    while (received_.find(text, searchFrom_) == std::string::npos) {
-      pollfd ready{fd_, POLLIN, 0};
-      if (Clock::now() >= deadline || poll(&ready, 1, 50) < 0) return false;
-      if (!(ready.revents & (POLLIN | POLLHUP))) continue;
-      char byte;
-      if (read(fd_, &byte, 1) != 1) return false;
-      received_ += byte;
-    }
-    searchFrom_ = received_.find(text, searchFrom_) + text.size();
-    return true;
+    return line_.WaitForNext(text, seconds);
   }
   // Runs a program with the line as its standard input and output.
   std::optional<int> RunOnLine(const std::vector<std::string>& argv,
@@ -101,59 +62,33 @@ class TransferCaller {
     args.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
-      dup2(fd_, 0);
-      dup2(fd_, 1);
+      dup2(line_.fd(), 0);
+      dup2(line_.fd(), 1);
       int quiet = open("/dev/null", O_WRONLY);
       if (quiet >= 0) dup2(quiet, 2);
       if (chdir(directory.c_str()) != 0) _exit(126);
       execvp(args[0], args.data());
       _exit(127);
     }
-    running_ = pid;
     auto deadline = DeadlineIn(seconds);
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
       if (Clock::now() >= deadline) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
-        running_ = -1;
         return std::nullopt;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    running_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  void HangUp() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-  const std::string& received() const { return received_; }
+  void HangUp() { line_.HangUp(); }
+  const std::string& received() const { return line_.received(); }
 
  private:
-  explicit TransferCaller(int fd) : fd_(fd) {}
-  static int ConnectTo(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
-    close(fd);
-    return -1;
-  }
-  static void MakeRaw(int fd) {
-    termios modes;
-    if (tcgetattr(fd, &modes) == 0) {
-      cfmakeraw(&modes);
-      tcsetattr(fd, TCSANOW, &modes);
-    }
-  }
+  explicit TransferCaller(CallerLine line) : line_(std::move(line)) {}
 
-  int fd_ = -1;
-  std::string received_;
-  size_t searchFrom_ = 0;
-  pid_t running_ = -1;
+  CallerLine line_;
 };
 
 class Transfer : public testing::TestWithParam<TransferCase> {
