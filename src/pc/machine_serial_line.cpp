@@ -36,11 +36,11 @@ constexpr int kMaxInterruptsPerPoint = 100000;
 
 void Machine::BuildSerialLine() {
   pic_.AttachTo(io_);
-  // Most port writes come from a handler or with interrupts off: those are
-  // turned away before the call.
+  // Most port writes come from a handler or with interrupts off: the bus does
+  // not call inside a handler (IoBus::afterOutHeld), and with interrupts off
+  // nothing is delivered.
   cpu_.deliverPending = [this] { DeliverInterrupts(); };
   io_.afterOut = [this] {
-    if (cpu_.inHandler) return;
     AwaitCallers();
     if (cpu_.InterruptsEnabled()) DeliverInterrupts();
   };

@@ -28,8 +28,7 @@ class Pic {
   // An interrupt source on an IRQ line. Several sources may share a line; the
   // line is high while any of them is.
   int Connect(int irq);
-  // Called on every change of a UART's interrupt output (twice a byte sent):
-  // inline.
+  // A source's output changed (or not: the source need not keep its level).
   void SetLevel(int source, bool high) {
     if (static_cast<size_t>(source) >= sourceCount_) return;  // a negative one too
     Source& changed = sources_[source];
