@@ -32,7 +32,7 @@ void Uart::ReplaceLine(std::unique_ptr<host::LineBinding> line) {
 // come first, without the frame of the general case.
 uint8_t Uart::ReadPort(uint16_t offset) {
   if (offset == kInterruptId) return ReadInterruptId();
-  if (offset == kLineStatus && lineErrors_ == 0) return ReadLineStatus();
+  if (offset == kLineStatus && lineErrors_ == 0 && receive_.empty()) return TransmitterStatus();
   return ReadOtherPort(offset);
 }
 
@@ -73,14 +73,19 @@ uint8_t Uart::ReadOtherPort(uint16_t offset) {
   }
 }
 
+// The driver writes the THR for every byte it sends: it comes first.
 void Uart::WritePort(uint16_t offset, uint8_t value) {
+  if (offset == kData && !(lcr_ & kLcrDlab)) {
+    WriteData(value);  // it sets the output itself
+    return;
+  }
+  WriteOtherPort(offset, value);
+}
+
+void Uart::WriteOtherPort(uint16_t offset, uint8_t value) {
   bool dlab = (lcr_ & kLcrDlab) != 0;
   switch (offset) {
     case kData:
-      if (!dlab) {
-        WriteData(value);
-        return;  // it sets the output itself
-      }
       divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
       break;
     case kInterruptEnable:
@@ -128,26 +133,41 @@ void Uart::RevealHeadErrors() {
 inline uint8_t Uart::ReadInterruptId() {
   uint8_t cause = PendingCause();
   // Reading the IIR while THRE is the cause it shows is what clears THRE.
-  if (cause == kIirTransmitEmpty) {
-    transmitEmptyInterrupt_ = false;
-    // Only the modem-status cause ranks below THRE: it alone can keep the
-    // output up now. A fall is most often followed at once by the THR write
-    // that raises the output again: the 8259 hears of it only if it is not.
-    bool level = irqGate_ && (ier_ & kIerModemStatus) && modemDeltas_ != 0;
-    if (!level && irqLevel_) {
-      irqLevel_ = false;
-      fallDeferred_ = true;
-      // After a rise nobody has looked at, the 8259 still holds this UART as
-      // the one to ask.
-      if (!riseUnseen_) wiring_.irq.DeferFall(this);
-    } else {
-      SetIrqOutput(level);
-    }
-  }
+  if (cause == kIirTransmitEmpty) TakeTransmitEmpty();
   return static_cast<uint8_t>(cause | iirFifoBits_);
 }
 
-inline uint8_t Uart::ReadLineStatus() {
+inline void Uart::TakeTransmitEmpty() {
+  transmitEmptyInterrupt_ = false;
+  // Only the modem-status cause ranks below THRE: it alone can keep the
+  // output up now. A fall is most often followed at once by the THR write
+  // that raises the output again: the 8259 hears of it only if it is not.
+  bool level = irqGate_ && (ier_ & kIerModemStatus) && modemDeltas_ != 0;
+  if (level || !irqLevel_) {
+    SetIrqOutput(level);
+    return;
+  }
+  irqLevel_ = false;
+  fallDeferred_ = true;
+  // After a rise nobody has looked at, the 8259 still holds this UART as
+  // the one to ask.
+  if (!riseUnseen_) DeferFall();
+}
+
+// Out of the IIR read's way: once a text is under way the 8259 already holds
+// this UART as deferred.
+[[gnu::noinline]] void Uart::DeferFall() {
+  wiring_.irq.DeferFall(this);
+}
+
+// The LSR without errors or received data: the transmitter's two bits.
+inline uint8_t Uart::TransmitterStatus() const {
+  if (!transmit_.empty()) return 0;
+  bool sending = shiftRegister_ || (!Loopback() && line_->OutputPending());
+  return sending ? kLsrTransmitHoldingEmpty : kLsrTransmitHoldingEmpty | kLsrTransmitterEmpty;
+}
+
+uint8_t Uart::ReadLineStatus() {
   uint8_t value = lineErrors_;
   if (FifoMode() && ErrorInFifo()) value |= kLsrFifoError;
   lineErrors_ = 0;

@@ -64,8 +64,12 @@ class Uart : public IoDevice, public IdleParticipant, public Pic::DeferringSourc
   };
 
   uint8_t ReadOtherPort(uint16_t offset);
+  void WriteOtherPort(uint16_t offset, uint8_t value);
   uint8_t ReadData();
   uint8_t ReadInterruptId();
+  void TakeTransmitEmpty();
+  void DeferFall();
+  uint8_t TransmitterStatus() const;
   uint8_t ReadLineStatus();
   bool ErrorInFifo() const;
   uint8_t ReadModemStatus();

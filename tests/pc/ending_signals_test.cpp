@@ -25,7 +25,7 @@ class MarkingLine final : public host::LineBinding {
   explicit MarkingLine(int markFd) : markFd_(markFd) {}
   void Service() override {}
   std::optional<host::ReceivedByte> Receive() override { return std::nullopt; }
-  bool Transmit(uint8_t) override { return true; }
+  bool TransmitUnstreamed(uint8_t) override { return true; }
   host::ModemInputs Inputs() const override { return {}; }
   void SetOutputs(bool, bool) override {}
   void EmergencyRestore() override {

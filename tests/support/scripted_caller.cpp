@@ -127,7 +127,7 @@ class ScriptedCaller::Line final : public pc::host::LineBinding {
     state_->toSend.pop_front();
     return byte;
   }
-  bool Transmit(uint8_t value) override {
+  bool TransmitUnstreamed(uint8_t value) override {
     if (!state_->inputs.dcd) return true;
     if (!state_->reading) return false;
     state_->Receive(value);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/host/line_stream.h"
+
 namespace pc::host {
 
 // How the UART is programmed: speed from the divisor, frame from the LCR.
@@ -53,9 +55,14 @@ class LineBinding {
   virtual std::optional<ReceivedByte> Receive() = 0;
   // Offers one character; false while the host cannot take more (the UART's
   // transmitter then stays busy). Without a caller the character is dropped.
-  virtual bool Transmit(uint8_t value) = 0;
+  // Every byte sent comes here and every LSR read asks OutputPending: a
+  // binding whose output goes through a stream names it once, and both go
+  // to the stream without a call through the binding.
+  bool Transmit(uint8_t value) {
+    return output_ != nullptr ? output_->Write(value) : TransmitUnstreamed(value);
+  }
   // Characters taken by Transmit that the host has not yet accepted.
-  virtual bool OutputPending() const { return false; }
+  bool OutputPending() const { return output_ != nullptr && output_->HasHeldOutput(); }
 
   virtual ModemInputs Inputs() const = 0;
   // Every MCR write. DTR written high on a port without a caller answers (waits
@@ -81,6 +88,17 @@ class LineBinding {
   // DTR rose on a line without a caller and the time given for one to come
   // has not yet passed: the machine idles until one comes or it has.
   virtual bool AwaitingCaller() { return false; }
+
+ protected:
+  void SendOutputThrough(LineStream& stream) { output_ = &stream; }
+  // Transmit for a binding without an output stream.
+  virtual bool TransmitUnstreamed(uint8_t value) {
+    (void)value;
+    return true;
+  }
+
+ private:
+  LineStream* output_ = nullptr;
 };
 
 // A port with nothing behind it: no carrier, output goes nowhere.
@@ -88,7 +106,6 @@ class NullLine final : public LineBinding {
  public:
   void Service() override {}
   std::optional<ReceivedByte> Receive() override { return std::nullopt; }
-  bool Transmit(uint8_t) override { return true; }
   ModemInputs Inputs() const override { return {}; }
   void SetOutputs(bool, bool) override {}
 };

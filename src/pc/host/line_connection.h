@@ -12,12 +12,12 @@ namespace pc::host {
 // risen again, as a modem answers only after the door hung up.
 class ConnectionLine : public LineBinding {
  public:
-  explicit ConnectionLine(int callerWaitMilliseconds) : answer_(callerWaitMilliseconds) {}
+  explicit ConnectionLine(int callerWaitMilliseconds) : answer_(callerWaitMilliseconds) {
+    SendOutputThrough(stream_);
+  }
 
   void Service() override;
   std::optional<ReceivedByte> Receive() override;
-  bool Transmit(uint8_t value) override { return stream_.Write(value); }
-  bool OutputPending() const override { return stream_.HasHeldOutput(); }
   ModemInputs Inputs() const override;
   void SetOutputs(bool dtr, bool rts) override;
   void AddPollDescriptors(std::vector<pollfd>& fds, bool wantInput) override;

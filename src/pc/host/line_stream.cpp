@@ -40,11 +40,13 @@ void LineStream::Attach(int fd, bool isSocket, bool owned) {
   isSocket_ = isSocket;
   owned_ = owned;
   peerGone_ = false;
+  writeLimit_ = kHeldOutputLimit;
 }
 
 void LineStream::Close() {
   if (fd_ >= 0 && owned_) close(fd_);
   fd_ = -1;
+  writeLimit_ = 0;
   in_.clear();
   inPos_ = 0;
   outSize_ = 0;
@@ -61,7 +63,7 @@ void LineStream::Fill() {
   }
   in_.clear();
   // EOF, or EIO from a pseudo-terminal whose other side has closed.
-  if (n == 0 || !WouldBlock(errno)) peerGone_ = true;
+  if (n == 0 || !WouldBlock(errno)) PeerHasGone();
 }
 
 std::optional<uint8_t> LineStream::Read() {
@@ -89,7 +91,7 @@ void LineStream::Flush() {
     } else if (n < 0 && WouldBlock(errno)) {
       break;
     } else {
-      peerGone_ = true;  // EPIPE, ECONNRESET, EIO: the caller has gone
+      PeerHasGone();  // EPIPE, ECONNRESET, EIO: the caller has gone
     }
   }
   if (peerGone_) {
@@ -106,7 +108,7 @@ void LineStream::CheckPeer() {
   if (poll(&one, 1, 0) <= 0) return;
   if ((one.revents & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL)) == 0) return;
   int waiting = 0;
-  if (ioctl(fd_, FIONREAD, &waiting) != 0 || waiting <= 0) peerGone_ = true;
+  if (ioctl(fd_, FIONREAD, &waiting) != 0 || waiting <= 0) PeerHasGone();
 }
 
 void LineStream::FlushBlocking(int milliseconds) {

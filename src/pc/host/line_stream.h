@@ -36,7 +36,7 @@ class LineStream {
   // Every byte the caller is sent passes here: the common case, room in the
   // held output, is inline.
   bool Write(uint8_t value) {
-    if (outSize_ < kHeldOutputLimit && fd_ >= 0 && !peerGone_) {
+    if (outSize_ < writeLimit_) {
       out_[outSize_++] = value;
       return true;
     }
@@ -55,6 +55,10 @@ class LineStream {
  private:
   void Fill();
   bool WriteWhenFull(uint8_t value);
+  void PeerHasGone() {
+    peerGone_ = true;
+    writeLimit_ = 0;
+  }
 
   int fd_ = -1;
   bool isSocket_ = false;
@@ -64,6 +68,9 @@ class LineStream {
   size_t inPos_ = 0;
   std::array<uint8_t, kHeldOutputLimit> out_;
   size_t outSize_ = 0;
+  // The held output's room while a far end listens, none otherwise: the
+  // write of every byte asks one question.
+  size_t writeLimit_ = 0;
 };
 
 // Marks a descriptor non-blocking and close-on-exec; false on failure.

@@ -120,10 +120,6 @@ std::optional<ReceivedByte> TtyLine::Receive() {
   return ReceivedByte{*value, 0};
 }
 
-bool TtyLine::Transmit(uint8_t value) {
-  return stream_.Write(value);
-}
-
 void TtyLine::SetOutputs(bool dtr, bool rts) {
   if (!stream_.IsOpen()) return;
   if (!hasModemLines_) {

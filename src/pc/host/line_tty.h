@@ -15,7 +15,7 @@ namespace pc::host {
 // lines (a pseudo-terminal) has carrier while it is open.
 class TtyLine final : public LineBinding {
  public:
-  TtyLine() = default;
+  TtyLine() { SendOutputThrough(stream_); }
   ~TtyLine() override;
 
   bool OpenDevice(const std::string& device, std::string& error);
@@ -24,8 +24,6 @@ class TtyLine final : public LineBinding {
 
   void Service() override;
   std::optional<ReceivedByte> Receive() override;
-  bool Transmit(uint8_t value) override;
-  bool OutputPending() const override { return stream_.HasHeldOutput(); }
   ModemInputs Inputs() const override { return inputs_; }
   void SetOutputs(bool dtr, bool rts) override;
   void SetLine(const LineSettings& settings) override;

@@ -187,6 +187,7 @@ class PortRecord {
 
   void OnModemStatus();
   void OnTransmitterEmpty();
+  void TransmitOrRest(uint8_t lineStatus);  // the first byte of a text, or none left
   void OnReceivedData(uint8_t interruptId);
   bool ReceiveByte(uint8_t byte);
   void OnLineStatus();

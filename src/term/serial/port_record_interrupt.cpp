@@ -14,6 +14,39 @@ constexpr uint8_t kKeptModemChanges = 0x0B;  // delta CTS, delta DSR, delta DCD
 
 }  // namespace
 
+void PortRecord::OnModemStatus() {
+  uint8_t status = In(kRegModemStatus);
+  modemStatus = static_cast<uint8_t>(status | (modemStatus & kKeptModemChanges));
+  bool outputWaiting = !output.empty() || pendingFlowChar.has_value();
+  if (outputWaiting && transmitterIdle) TransmitNextByte();
+}
+
+// Every byte of a text comes here: the common case, the next byte of a text
+// under way, is inline in the handler's loop.
+inline void PortRecord::OnTransmitterEmpty() {
+  transmitterIdle = true;
+  uint8_t status = In(kRegLineStatus);
+  AccumulateLineStatus(status);
+  // A byte of a longer text, the transmitter enabled and nothing held: what
+  // TransmitNextByte would do, without its checks for the first byte.
+  bool sending = transmitInterruptOn && interruptEnable == kIerTransmitting;
+  if (sending && (status & kLsrThrEmpty) && !pendingFlowChar && !output.empty() && !OutputHeld()) {
+    transmitterIdle = false;
+    Out(kRegData, output.Pop());
+    return;
+  }
+  TransmitOrRest(status);
+}
+
+void PortRecord::TransmitOrRest(uint8_t lineStatus) {
+  TransmitNextByte((lineStatus & kLsrThrEmpty) != 0);
+  if (transmitterIdle) {
+    interruptEnable = kIerNormal;
+    Out(kRegInterruptEnable, interruptEnable);
+    transmitInterruptOn = false;
+  }
+}
+
 void PortRecord::HandleInterrupt() {
   for (int cause = 0; cause < kMaxCausesPerInterrupt; ++cause) {
     uint8_t interruptId = In(kRegInterruptId);
@@ -34,33 +67,6 @@ void PortRecord::HandleInterrupt() {
     }
   }
   EndOfInterrupt();
-}
-
-void PortRecord::OnModemStatus() {
-  uint8_t status = In(kRegModemStatus);
-  modemStatus = static_cast<uint8_t>(status | (modemStatus & kKeptModemChanges));
-  bool outputWaiting = !output.empty() || pendingFlowChar.has_value();
-  if (outputWaiting && transmitterIdle) TransmitNextByte();
-}
-
-void PortRecord::OnTransmitterEmpty() {
-  transmitterIdle = true;
-  uint8_t status = In(kRegLineStatus);
-  AccumulateLineStatus(status);
-  // A byte of a longer text, the transmitter enabled and nothing held: what
-  // TransmitNextByte would do, without its checks for the first byte.
-  bool sending = transmitInterruptOn && interruptEnable == kIerTransmitting;
-  if (sending && (status & kLsrThrEmpty) && !pendingFlowChar && !output.empty() && !OutputHeld()) {
-    transmitterIdle = false;
-    Out(kRegData, output.Pop());
-    return;
-  }
-  TransmitNextByte((status & kLsrThrEmpty) != 0);
-  if (transmitterIdle) {
-    interruptEnable = kIerNormal;
-    Out(kRegInterruptEnable, interruptEnable);
-    transmitInterruptOn = false;
-  }
 }
 
 void PortRecord::OnReceivedData(uint8_t interruptId) {

@@ -21,7 +21,7 @@ class GatedLine final : public pc::host::LineBinding {
  public:
   void Service() override {}
   std::optional<pc::host::ReceivedByte> Receive() override { return std::nullopt; }
-  bool Transmit(uint8_t value) override {
+  bool TransmitUnstreamed(uint8_t value) override {
     if (!open) return false;
     taken += static_cast<char>(value);
     return true;
