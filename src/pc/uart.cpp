@@ -142,9 +142,8 @@ inline void Uart::TakeTransmitEmpty() {
   // Only the modem-status cause ranks below THRE: it alone can keep the
   // output up now. A fall is most often followed at once by the THR write
   // that raises the output again: the 8259 hears of it only if it is not.
-  bool level = irqGate_ && (ier_ & kIerModemStatus) && modemDeltas_ != 0;
-  if (level || !irqLevel_) {
-    SetIrqOutput(level);
+  if (modemDeltas_ != 0 || !irqLevel_) {
+    SetIrqOutput(irqGate_ && (ier_ & kIerModemStatus) && modemDeltas_ != 0);
     return;
   }
   irqLevel_ = false;

@@ -24,7 +24,8 @@ void PortRecord::OnModemStatus() {
 // Every byte of a text comes here: the common case, the next byte of a text
 // under way, is inline in the handler's loop.
 inline void PortRecord::OnTransmitterEmpty() {
-  transmitterIdle = true;
+  // The LSR read cannot look at the record: the transmitter is marked idle
+  // only on the way that does not send at once.
   uint8_t status = In(kRegLineStatus);
   AccumulateLineStatus(status);
   // A byte of a longer text, the transmitter enabled and nothing held: what
@@ -35,6 +36,7 @@ inline void PortRecord::OnTransmitterEmpty() {
     Out(kRegData, output.Pop());
     return;
   }
+  transmitterIdle = true;
   TransmitOrRest(status);
 }
 
