@@ -15,6 +15,7 @@ Uart::Uart(UartType type, std::unique_ptr<host::LineBinding> line, Wiring wiring
       receivePacer_(wiring_.clock) {
   SampleModemInputs();
   modemDeltas_ = 0;
+  quiet_ = IsQuiet();
 }
 
 Uart::~Uart() {
@@ -29,9 +30,10 @@ void Uart::ReplaceLine(std::unique_ptr<host::LineBinding> line) {
 }
 
 // The driver reads the IIR and the LSR for every byte it sends: those two
-// come first, without the frame of the general case.
+// come first, and while the UART is quiet they are a few tests.
 uint8_t Uart::ReadPort(uint16_t offset) {
-  if (offset == kInterruptId) return ReadInterruptId();
+  if (offset == kInterruptId) return quiet_ ? ReadQuietInterruptId() : ReadInterruptId();
+  if (offset == kLineStatus && quiet_) return QuietLineStatus();
   if (offset == kLineStatus && lineErrors_ == 0 && receive_.empty()) return TransmitterStatus();
   return ReadOtherPort(offset);
 }
@@ -75,6 +77,10 @@ uint8_t Uart::ReadOtherPort(uint16_t offset) {
 
 // The driver writes the THR for every byte it sends: it comes first.
 void Uart::WritePort(uint16_t offset, uint8_t value) {
+  if (offset == kData && quiet_) {
+    WriteQuietData(value);
+    return;
+  }
   if (offset == kData && !(lcr_ & kLcrDlab)) {
     WriteData(value);  // it sets the output itself
     return;
@@ -137,6 +143,18 @@ inline uint8_t Uart::ReadInterruptId() {
   return static_cast<uint8_t>(cause | iirFifoBits_);
 }
 
+// Quiet, THRE is the only cause there can be.
+inline uint8_t Uart::ReadQuietInterruptId() {
+  if (!transmitEmptyInterrupt_) return static_cast<uint8_t>(kIirNone | iirFifoBits_);
+  transmitEmptyInterrupt_ = false;
+  if (irqLevel_) {
+    irqLevel_ = false;
+    fallDeferred_ = true;
+    if (!riseUnseen_) DeferFall();
+  }
+  return static_cast<uint8_t>(kIirTransmitEmpty | iirFifoBits_);
+}
+
 inline void Uart::TakeTransmitEmpty() {
   transmitEmptyInterrupt_ = false;
   // Only the modem-status cause ranks below THRE: it alone can keep the
@@ -157,6 +175,13 @@ inline void Uart::TakeTransmitEmpty() {
 // this UART as deferred.
 [[gnu::noinline]] void Uart::DeferFall() {
   wiring_.irq.DeferFall(this);
+}
+
+// Quiet, the LSR is the transmitter's two bits and the line is not looped back.
+inline uint8_t Uart::QuietLineStatus() const {
+  if (!transmit_.empty()) return 0;
+  bool sending = shiftRegister_ || line_->OutputPending();
+  return sending ? kLsrTransmitHoldingEmpty : kLsrTransmitHoldingEmpty | kLsrTransmitterEmpty;
 }
 
 // The LSR without errors or received data: the transmitter's two bits.
@@ -208,6 +233,17 @@ inline void Uart::WriteData(uint8_t value) {
   // The holding register is empty again: an enabled THRE is a cause, and no
   // other cause changed.
   if (ier_ & kIerTransmitEmpty) SetIrqOutput(irqGate_);
+}
+
+// Quiet: not looped back, and the THRE interrupt is enabled.
+inline void Uart::WriteQuietData(uint8_t value) {
+  if (!transmit_.empty() || shiftRegister_) {
+    WriteDataToBusyTransmitter(value);
+    return;
+  }
+  transmitEmptyInterrupt_ = true;
+  if (!hostPaced_ || !line_->Transmit(value)) shiftRegister_ = value;
+  SetIrqOutput(irqGate_);
 }
 
 void Uart::WriteDataToBusyTransmitter(uint8_t value) {
@@ -263,6 +299,7 @@ void Uart::WriteFifoControl(uint8_t value) {
 void Uart::WriteLineControl(uint8_t value) {
   bool breakChanged = ((value ^ lcr_) & kLcrBreak) != 0;
   lcr_ = value;
+  quiet_ = IsQuiet();  // DLAB is part of it; no cause changed
   if (breakChanged && !Loopback()) line_->SetBreak((value & kLcrBreak) != 0);
   if (!(value & kLcrDlab)) ApplyLineSettings();
 }
@@ -408,8 +445,18 @@ void Uart::SampleModemInputs() {
   modemInputs_ = inputs;
 }
 
+// Every change the registers or the line make to a cause ends here, before
+// the output can rise and the handler run.
 inline void Uart::UpdateIrq() {
+  quiet_ = IsQuiet();
   SetIrqOutput(irqGate_ && PendingCause() != kIirNone);
+}
+
+// Nothing received, no line error, no modem change, not looped back, DLAB
+// clear and THRE enabled: what the UART is while the door sends a text.
+bool Uart::IsQuiet() const {
+  return lineErrors_ == 0 && receive_.empty() && modemDeltas_ == 0 && !Loopback() &&
+         !(lcr_ & kLcrDlab) && (ier_ & kIerTransmitEmpty);
 }
 
 inline void Uart::SetIrqOutput(bool level) {

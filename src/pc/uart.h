@@ -67,6 +67,10 @@ class Uart : public IoDevice, public IdleParticipant, public Pic::DeferringSourc
   void WriteOtherPort(uint16_t offset, uint8_t value);
   uint8_t ReadData();
   uint8_t ReadInterruptId();
+  uint8_t ReadQuietInterruptId();
+  uint8_t QuietLineStatus() const;
+  void WriteQuietData(uint8_t value);
+  bool IsQuiet() const;
   void TakeTransmitEmpty();
   void DeferFall();
   uint8_t TransmitterStatus() const;
@@ -130,6 +134,9 @@ class Uart : public IoDevice, public IdleParticipant, public Pic::DeferringSourc
 
   uint8_t modemInputs_ = 0;  // MSR bits 4-7
   uint8_t modemDeltas_ = 0;  // MSR bits 0-3
+  // IsQuiet as of the last change to a cause or to LCR: the IIR, the LSR and
+  // the THR then skip what cannot apply.
+  bool quiet_ = false;
   bool irqLevel_ = false;
   bool fallDeferred_ = false;  // irqLevel_ has fallen; the 8259 still sees it high
   // A rise after a deferred fall latched its edge in the 8259, and the 8259

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -282,6 +283,83 @@ TEST_F(UartTest, TheThreTakenAndRefilledIsANewEdgeAndTakenAloneIsADrop) {
   Out(kInterruptEnable, 0);
   sim.machine().io().Out(0x20, 0x20);
   EXPECT_FALSE(requested()) << "the last one taken and never refilled";
+}
+
+// While a text goes out the UART takes a short way for the IIR, the LSR and
+// the THR; whatever comes up between two bytes must still be answered.
+TEST(UartSendingTest, WhatComesUpWhileATextGoesOutIsAnsweredBeforeTheNextByte) {
+  struct Port {
+    sim::SimMachine sim;
+    sim::ScriptedCaller caller{sim.machine(), 1, UartType::k16550A};
+    uint8_t In(uint16_t reg) { return sim.machine().io().In(0x3F8 + reg); }
+    void Out(uint16_t reg, uint8_t value) { sim.machine().io().Out(0x3F8 + reg, value); }
+    void Pass() {
+      for (int i = 0; i < 3; ++i) sim.machine().Idle();
+    }
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Port&)> happen;
+    std::function<void(Port&)> expect;
+  } cases[] = {
+      {"a character with a framing error", [](Port& p) { p.caller.Send("F", host::kFramingError); },
+       [](Port& p) {
+         EXPECT_EQ(p.In(kInterruptId), kIirLineStatus);
+         EXPECT_EQ(p.In(kLineStatus) & (kLsrDataReady | kLsrFraming), kLsrDataReady | kLsrFraming);
+         EXPECT_EQ(p.In(kData), 'F');
+       }},
+      {"a character", [](Port& p) { p.caller.Send("R"); },
+       [](Port& p) {
+         EXPECT_EQ(p.In(kInterruptId), kIirReceived);
+         EXPECT_EQ(p.In(kLineStatus) & kLsrDataReady, kLsrDataReady);
+         EXPECT_EQ(p.In(kData), 'R');
+       }},
+      {"CTS dropping", [](Port& p) { p.caller.SetCts(false); },
+       [](Port& p) {
+         EXPECT_EQ(p.In(kInterruptId), kIirTransmitEmpty);
+         EXPECT_EQ(p.In(kInterruptId), kIirModemStatus);
+         EXPECT_EQ(p.In(kModemStatus) & kMsrDeltaCts, kMsrDeltaCts);
+       }},
+      // The driver programs these with interrupts off and no pause between
+      // the writes: nothing else looks at the UART in between.
+      {"loopback",
+       [](Port& p) {
+         EXPECT_EQ(p.In(kInterruptId), kIirTransmitEmpty);
+         // The loop maps the MCR onto the lines the caller holds: no modem change.
+         p.Out(kModemControl, kMcrLoop | kMcrDtr | kMcrRts | kMcrOut2);
+         p.Out(kData, 'L');
+       },
+       [](Port& p) {
+         EXPECT_EQ(p.In(kInterruptId), kIirReceived);
+         EXPECT_EQ(p.In(kData), 'L');
+         p.Out(kModemControl, kMcrDtr | kMcrRts | kMcrOut2);
+       }},
+      {"DLAB",
+       [](Port& p) {
+         p.Out(kLineControl, kLcrDlab | 0x03);
+         p.Out(kData, 0x06);  // DLL, not the line
+         p.Out(kLineControl, 0x03);
+       },
+       [](Port& p) { EXPECT_EQ(p.caller.settings().bitsPerSecond, 19200u); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Port port;
+    port.Out(kModemControl, kMcrDtr | kMcrRts | kMcrOut2);
+    port.Out(kInterruptEnable, 0x0F);  // as the driver has it while sending
+    EXPECT_EQ(port.In(kInterruptId), kIirTransmitEmpty);
+    port.Out(kData, 'a');
+    port.Pass();
+    c.happen(port);
+    port.Pass();
+    c.expect(port);
+    port.Out(kData, 'b');  // the text goes on
+    EXPECT_EQ(port.In(kInterruptId), kIirTransmitEmpty);
+    EXPECT_EQ(port.In(kInterruptId), kIirNone);
+    port.Pass();
+    EXPECT_EQ(port.caller.received(), "ab");
+    EXPECT_EQ(port.In(kLineStatus) & 0x61, 0x60);
+  }
 }
 
 TEST_F(UartTest, LoopbackReturnsWhatIsSentAndMapsTheModemLines) {
