@@ -23,6 +23,7 @@ void IoBus::Detach(IoDevice* device) {
 }
 
 void IoBus::MapPorts() {
+  ++generation_;
   std::fill_n(owners_.get(), kPortCount, kNoOwner);
   // The range attached last answers first, so a device can stand in for another.
   for (size_t index = 0; index < rangeCount_; ++index) {
@@ -30,6 +31,37 @@ void IoBus::MapPorts() {
     size_t end = std::min<size_t>(kPortCount, size_t{range.base} + range.count);
     std::fill(owners_.get() + range.base, owners_.get() + end, static_cast<uint8_t>(index));
   }
+}
+
+uint8_t IoBus::Window::InUnaimed(uint16_t base, uint16_t reg) {
+  Aim(base);
+  if (Aimed(base)) return device_->ReadPort(static_cast<uint16_t>(offset_ + reg));
+  return bus_->In(static_cast<uint16_t>(base + reg));
+}
+
+void IoBus::Window::OutUnaimed(uint16_t base, uint16_t reg, uint8_t value) {
+  Aim(base);
+  if (Aimed(base)) {
+    device_->WritePort(static_cast<uint16_t>(offset_ + reg), value);
+    bus_->AfterOut();
+  } else {
+    bus_->Out(static_cast<uint16_t>(base + reg), value);
+  }
+}
+
+void IoBus::Window::Aim(uint16_t base) {
+  generation_ = 0;
+  base_ = base;
+  if (size_t{base} + kPorts > kPortCount) return;
+  uint8_t owner = bus_->owners_[base];
+  if (owner == kNoOwner) return;
+  for (uint16_t reg = 1; reg < kPorts; ++reg) {
+    if (bus_->owners_[base + reg] != owner) return;
+  }
+  const Range& range = bus_->ranges_[owner];
+  device_ = range.device;
+  offset_ = static_cast<uint16_t>(base - range.base);
+  generation_ = bus_->generation_;
 }
 
 }  // namespace pc

@@ -35,8 +35,43 @@ class IoBus {
       const Range& range = ranges_[owner];
       range.device->WritePort(static_cast<uint16_t>(port - range.base), value);
     }
-    if (!afterOutHeld && afterOut) afterOut();
+    AfterOut();
   }
+
+  // A driver's view of one device's registers (a UART's eight ports): the
+  // device that answers them is looked up once, and again only after the
+  // bus's ranges changed or for another base. Every byte sent passes three
+  // of these; the look-up is a chain of loads the register access waited for.
+  class Window {
+   public:
+    explicit Window(IoBus& bus) : bus_(&bus) {}
+    uint8_t In(uint16_t base, uint16_t reg) {
+      if (Aimed(base)) return device_->ReadPort(static_cast<uint16_t>(offset_ + reg));
+      return InUnaimed(base, reg);
+    }
+    void Out(uint16_t base, uint16_t reg, uint8_t value) {
+      if (Aimed(base)) {
+        device_->WritePort(static_cast<uint16_t>(offset_ + reg), value);
+        bus_->AfterOut();
+      } else {
+        OutUnaimed(base, reg, value);
+      }
+    }
+
+   private:
+    static constexpr uint16_t kPorts = 8;
+    bool Aimed(uint16_t base) const { return generation_ == bus_->generation_ && base_ == base; }
+    uint8_t InUnaimed(uint16_t base, uint16_t reg);
+    void OutUnaimed(uint16_t base, uint16_t reg, uint8_t value);
+    // Aimed only when one range answers all of the window's ports.
+    void Aim(uint16_t base);
+
+    IoBus* bus_;
+    IoDevice* device_ = nullptr;
+    uint16_t base_ = 0;
+    uint16_t offset_ = 0;      // the device's own offset of base
+    uint32_t generation_ = 0;  // the bus's starts at 1: never aimed
+  };
 
   // Runs after every OUT: an instruction boundary, where a request the write
   // raised (an enabled THRE, an unmasked IRQ) is taken at once.
@@ -46,6 +81,10 @@ class IoBus {
   bool afterOutHeld = false;
 
  private:
+  void AfterOut() {
+    if (!afterOutHeld && afterOut) afterOut();
+  }
+
   static constexpr uint8_t kNoOwner = 0xFF;
   static constexpr size_t kPortCount = 0x10000;
 
@@ -61,6 +100,8 @@ class IoBus {
   size_t rangeCount_ = 0;
   // Which range answers each port: every IN and OUT is one look-up.
   std::unique_ptr<uint8_t[]> owners_;
+  // Counts changes to the ranges, so that a Window knows when to look again.
+  uint32_t generation_ = 1;
 };
 
 }  // namespace pc

@@ -12,7 +12,8 @@ Uart::Uart(UartType type, std::unique_ptr<host::LineBinding> line, Wiring wiring
       wiring_(std::move(wiring)),
       hostPaced_(wiring_.clock == nullptr || !wiring_.clock->IsVirtual()),
       transmitPacer_(wiring_.clock),
-      receivePacer_(wiring_.clock) {
+      receivePacer_(wiring_.clock),
+      lineOutput_(line_->OutputStream()) {
   SampleModemInputs();
   modemDeltas_ = 0;
   quiet_ = IsQuiet();
@@ -24,6 +25,7 @@ Uart::~Uart() {
 
 void Uart::ReplaceLine(std::unique_ptr<host::LineBinding> line) {
   line_ = line ? std::move(line) : std::make_unique<host::NullLine>();
+  lineOutput_ = line_->OutputStream();
   appliedSettings_.reset();
   SampleModemInputs();
   UpdateIrq();
@@ -180,7 +182,7 @@ inline void Uart::TakeTransmitEmpty() {
 // Quiet, the LSR is the transmitter's two bits and the line is not looped back.
 inline uint8_t Uart::QuietLineStatus() const {
   if (!transmit_.empty()) return 0;
-  bool sending = shiftRegister_ || line_->OutputPending();
+  bool sending = shiftRegister_ || (lineOutput_ != nullptr && lineOutput_->HasHeldOutput());
   return sending ? kLsrTransmitHoldingEmpty : kLsrTransmitHoldingEmpty | kLsrTransmitterEmpty;
 }
 
@@ -242,8 +244,14 @@ inline void Uart::WriteQuietData(uint8_t value) {
     return;
   }
   transmitEmptyInterrupt_ = true;
-  if (!hostPaced_ || !line_->Transmit(value)) shiftRegister_ = value;
+  if (!hostPaced_ || !TransmitToLine(value)) shiftRegister_ = value;
   SetIrqOutput(irqGate_);
+}
+
+// The line's stream without going through the binding: one load less
+// before the byte can be stored.
+inline bool Uart::TransmitToLine(uint8_t value) {
+  return lineOutput_ != nullptr ? lineOutput_->Write(value) : line_->Transmit(value);
 }
 
 void Uart::WriteDataToBusyTransmitter(uint8_t value) {

@@ -70,6 +70,7 @@ class Uart : public IoDevice, public IdleParticipant, public Pic::DeferringSourc
   uint8_t ReadQuietInterruptId();
   uint8_t QuietLineStatus() const;
   void WriteQuietData(uint8_t value);
+  bool TransmitToLine(uint8_t value);
   bool IsQuiet() const;
   void TakeTransmitEmpty();
   void DeferFall();
@@ -143,6 +144,7 @@ class Uart : public IoDevice, public IdleParticipant, public Pic::DeferringSourc
   // has not been looked at since: it still holds this UART as deferred.
   bool riseUnseen_ = false;
   std::optional<host::LineSettings> appliedSettings_;
+  host::LineStream* lineOutput_;  // the line's OutputStream, or none
 };
 
 }  // namespace pc

@@ -64,5 +64,45 @@ TEST(IoBusTest, EveryOutIsAnInstructionBoundaryEvenToAnEmptyPort) {
   EXPECT_EQ(boundaries, 2);
 }
 
+// A window answers exactly as the bus would, after every change to the
+// ranges and for any base, even one no single device covers.
+TEST(IoBusTest, AWindowSeesWhatTheBusSeesWhateverIsAttachedOrDetached) {
+  IoBus io;
+  TaggedDevice uart(0x10), standIn(0x80), wide(0x40);
+  io.Attach(0x3F8, 8, &uart);
+  IoBus::Window window(io);
+  int boundaries = 0;
+  io.afterOut = [&] { ++boundaries; };
+  auto seesAsTheBus = [&](uint16_t base, const char* when) {
+    for (uint16_t reg = 0; reg < 8; ++reg) {
+      EXPECT_EQ(window.In(base, reg), io.In(static_cast<uint16_t>(base + reg)))
+          << when << ", port " << base + reg;
+    }
+  };
+
+  seesAsTheBus(0x3F8, "one device");
+  window.Out(0x3F8, 3, 0x55);
+  ASSERT_EQ(uart.writes.size(), 1u);
+  EXPECT_EQ(uart.writes[0].offset, 3);
+  EXPECT_EQ(boundaries, 1) << "an OUT through the window is an instruction boundary too";
+
+  io.Attach(0x3FC, 2, &standIn);
+  seesAsTheBus(0x3F8, "a stand-in for two of the ports");
+  window.Out(0x3F8, 4, 0x66);
+  ASSERT_EQ(standIn.writes.size(), 1u);
+  EXPECT_EQ(standIn.writes[0].offset, 0);
+  io.Detach(&standIn);
+  seesAsTheBus(0x3F8, "the stand-in gone");
+
+  io.Attach(0x2F0, 0x20, &wide);
+  seesAsTheBus(0x2F8, "inside a wider range");
+  seesAsTheBus(0x3FC, "half outside any range");
+  io.Detach(&uart);
+  seesAsTheBus(0x3F8, "nobody there");
+  seesAsTheBus(0xFFFC, "at the top of the port space");
+  window.Out(0x3F8, 0, 1);
+  EXPECT_EQ(uart.writes.size(), 1u) << "a detached device hears nothing";
+}
+
 }  // namespace
 }  // namespace pc

@@ -63,6 +63,9 @@ class LineBinding {
   }
   // Characters taken by Transmit that the host has not yet accepted.
   bool OutputPending() const { return output_ != nullptr && output_->HasHeldOutput(); }
+  // The stream Transmit writes to, for the whole life of the binding; none
+  // for a binding that takes its characters another way.
+  LineStream* OutputStream() const { return output_; }
 
   virtual ModemInputs Inputs() const = 0;
   // Every MCR write. DTR written high on a port without a caller answers (waits

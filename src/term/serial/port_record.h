@@ -153,8 +153,8 @@ class PortRecord {
   pc::IoBus& io() { return bus_; }
   pc::Cpu& cpu();
   // Three of these go to the UART for every byte the handler sends: inline.
-  uint8_t In(uint16_t reg) { return bus_.In(static_cast<uint16_t>(base + reg)); }
-  void Out(uint16_t reg, uint8_t value) { bus_.Out(static_cast<uint16_t>(base + reg), value); }
+  uint8_t In(uint16_t reg) { return registers_.In(base, reg); }
+  void Out(uint16_t reg, uint8_t value) { registers_.Out(base, reg, value); }
   void WriteModemControl(uint8_t value);
   // Every byte sent reads the LSR: inline. The error and break bits are events
   // and stay until read out; the two transmitter bits say how things are now.
@@ -194,6 +194,7 @@ class PortRecord {
   void EndOfInterrupt();
 
   pc::IoBus& bus_;
+  pc::IoBus::Window registers_{bus_};
 };
 
 }  // namespace serial
