@@ -77,6 +77,42 @@ size_t AnsiInterpreter::PlainTextLength(std::string_view text) const {
 }
 
 AnsiResult AnsiInterpreter::FeedToAction(std::string_view text, size_t& used) {
+  size_t length = state_ == State::kText ? WholeSequenceLength(text) : 0;
+  if (length == 0) return FeedEach(text, used);
+  std::string_view sequence = text.substr(0, length);
+  for (const Remembered& known : remembered_) {
+    if (known.attributeBefore != attribute_ ||
+        std::string_view(known.bytes.data(), known.length) != sequence)
+      continue;
+    attribute_ = known.attributeAfter;
+    used = length;
+    return known.result;
+  }
+  uint8_t before = attribute_;
+  AnsiResult result = FeedEach(sequence, used);
+  Remembered& slot = remembered_[nextRemembered_];
+  nextRemembered_ = (nextRemembered_ + 1) % remembered_.size();
+  std::copy(sequence.begin(), sequence.end(), slot.bytes.begin());
+  slot.length = static_cast<uint8_t>(length);
+  slot.attributeBefore = before;
+  slot.attributeAfter = attribute_;
+  slot.result = result;
+  return result;
+}
+
+// ESC [, digits and semicolons, a final byte, all in the text and short
+// enough to be remembered; 0 for anything else.
+size_t AnsiInterpreter::WholeSequenceLength(std::string_view text) {
+  if (text.size() < 3 || static_cast<uint8_t>(text[0]) != kEscape || text[1] != '[') return 0;
+  size_t end = 2;
+  size_t limit = std::min(text.size(), kRememberedLength);
+  while (end < limit && ((text[end] >= '0' && text[end] <= '9') || text[end] == ';')) ++end;
+  if (end == limit) return 0;
+  uint8_t finalByte = static_cast<uint8_t>(text[end]);
+  return finalByte >= 0x40 && finalByte <= 0x7E ? end + 1 : 0;
+}
+
+AnsiResult AnsiInterpreter::FeedEach(std::string_view text, size_t& used) {
   used = 0;
   while (used < text.size()) {
     uint8_t character = static_cast<uint8_t>(text[used++]);

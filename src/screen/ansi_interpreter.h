@@ -70,6 +70,8 @@ class AnsiInterpreter {
 
   AnsiInterpreter() = default;
   AnsiResult FeedSpecial(uint8_t character);
+  AnsiResult FeedEach(std::string_view text, size_t& used);
+  static size_t WholeSequenceLength(std::string_view text);
   // A digit or ';' of a control sequence's parameters; false for any other byte.
   bool TakeParameterByte(uint8_t character) {
     if (character >= '0' && character <= '9') {
@@ -99,6 +101,21 @@ class AnsiInterpreter {
   bool parameterStarted_ = false;
   bool privateSequence_ = false;
   uint8_t attribute_ = 0x07;
+
+  // A sequence's action and the colour it leaves depend on its bytes and the
+  // colour before it, nothing else. A text uses a handful of sequences over
+  // and over (every listing line sets four colours): the last few are
+  // remembered and answered without being read again.
+  static constexpr size_t kRememberedLength = 16;
+  struct Remembered {
+    std::array<char, kRememberedLength> bytes{};
+    uint8_t length = 0;  // 0: an empty slot, which no sequence matches
+    uint8_t attributeBefore = 0;
+    uint8_t attributeAfter = 0;
+    AnsiResult result;
+  };
+  std::array<Remembered, 8> remembered_{};
+  size_t nextRemembered_ = 0;
 };
 
 }  // namespace screen

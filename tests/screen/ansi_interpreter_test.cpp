@@ -108,5 +108,48 @@ TEST(AnsiInterpreterTest, UnknownAndBrokenSequencesLeaveNoStrayCharacters) {
   }
 }
 
+// FeedToAction remembers the sequences it has read; one that builds on the
+// colour before it (bright, a foreground alone) must still come out as if it
+// were read afresh from whatever colour it now meets.
+TEST(AnsiInterpreterTest, RememberedSequencesActAsIfReadAgainFromTheColourTheyMeet) {
+  std::string text;
+  const char* sequences[] = {"\x1b[1m",   "\x1b[33m", "\x1b[0;1;37m", "\x1b[44m",
+                             "\x1b[5;3H", "\x1b[2J",  "\x1b[0m",      "\x1b[1;31m"};
+  // Each sequence after each other, so each meets several colours; more than
+  // are remembered, so the oldest are forgotten and read again.
+  for (const char* first : sequences) {
+    for (const char* second : sequences) text += std::string(first) + "x" + second + "y";
+  }
+  text += "\x1b[1;3";  // broken off at the end: not a whole sequence
+
+  auto stepwise = MakeInterpreter();
+  std::vector<AnsiResult> expected;
+  for (const AnsiResult& result : FeedAll(*stepwise, text)) {
+    if (result.action != AnsiAction::kNone) expected.push_back(result);
+  }
+  auto remembering = MakeInterpreter();
+  std::vector<AnsiResult> got;
+  for (std::string_view rest = text; !rest.empty();) {
+    size_t used = 0;
+    AnsiResult result = remembering->FeedToAction(rest, used);
+    ASSERT_GT(used, 0u);
+    rest.remove_prefix(used);
+    if (result.action != AnsiAction::kNone) got.push_back(result);
+  }
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t n = 0; n < got.size(); ++n) {
+    EXPECT_EQ(got[n].action, expected[n].action) << "action " << n;
+    EXPECT_EQ(got[n].value, expected[n].value) << "action " << n;
+    EXPECT_EQ(got[n].character, expected[n].character) << "action " << n;
+    EXPECT_EQ(got[n].row, expected[n].row) << "action " << n;
+    EXPECT_EQ(got[n].column, expected[n].column) << "action " << n;
+  }
+  EXPECT_EQ(remembering->attribute(), stepwise->attribute());
+  size_t used = 0;
+  AnsiResult ending = remembering->FeedToAction("m", used);
+  EXPECT_EQ(ending.action, stepwise->Feed('m').action) << "the broken-off sequence goes on in both";
+  EXPECT_EQ(remembering->attribute(), stepwise->attribute());
+}
+
 }  // namespace
 }  // namespace screen
