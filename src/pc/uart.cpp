@@ -470,10 +470,22 @@ bool Uart::IsQuiet() const {
 inline void Uart::SetIrqOutput(bool level) {
   if (level == irqLevel_) return;
   irqLevel_ = level;
+  // The rise after a deferred fall, with the edge the last one latched still
+  // unseen: the 8259 need not hear of it. Every byte of a text but the first.
+  if (fallDeferred_ && riseUnseen_) {
+    fallDeferred_ = false;
+    return;
+  }
+  TellPic(level);
+}
+
+// Out of line: the THR write and the IIR read that call SetIrqOutput for
+// every byte need not keep registers for it.
+[[gnu::noinline]] void Uart::TellPic(bool level) {
   if (fallDeferred_) {  // and so a rise: the 8259 sees the fall and the rise as one edge
     fallDeferred_ = false;
     // The edge a rise latched stays latched until the 8259 is looked at.
-    if (!riseUnseen_) wiring_.irq.Rise();
+    wiring_.irq.Rise();
     riseUnseen_ = true;
     return;
   }

@@ -102,6 +102,7 @@ class Uart : public IoDevice, public IdleParticipant, public Pic::DeferringSourc
   void SampleModemInputs();
   void UpdateIrq();
   void SetIrqOutput(bool level);
+  void TellPic(bool level);
   void InterruptPoint();
   void ApplyLineSettings();
 
