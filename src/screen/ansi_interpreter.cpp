@@ -77,17 +77,21 @@ size_t AnsiInterpreter::PlainTextLength(std::string_view text) const {
 }
 
 AnsiResult AnsiInterpreter::FeedToAction(std::string_view text, size_t& used) {
-  size_t length = state_ == State::kText ? WholeSequenceLength(text) : 0;
-  if (length == 0) return FeedEach(text, used);
-  std::string_view sequence = text.substr(0, length);
+  if (state_ != State::kText) return FeedEach(text, used);
+  // A remembered sequence ends in its final byte: the text starting with it
+  // is that whole sequence, and nothing need be scanned.
   for (const Remembered& known : remembered_) {
-    if (known.attributeBefore != attribute_ ||
-        std::string_view(known.bytes.data(), known.length) != sequence)
+    if (known.attributeBefore != attribute_ || known.length == 0 || known.length > text.size() ||
+        std::memcmp(known.bytes.data(), text.data(), known.length) != 0) {
       continue;
+    }
     attribute_ = known.attributeAfter;
-    used = length;
+    used = known.length;
     return known.result;
   }
+  size_t length = WholeSequenceLength(text);
+  if (length == 0) return FeedEach(text, used);
+  std::string_view sequence = text.substr(0, length);
   uint8_t before = attribute_;
   AnsiResult result = FeedEach(sequence, used);
   Remembered& slot = remembered_[nextRemembered_];
