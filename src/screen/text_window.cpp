@@ -1,7 +1,6 @@
 #include "screen/text_window.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace screen {
 
@@ -71,12 +70,10 @@ void TextWindow::Write(std::string_view text) {
 size_t TextWindow::WriteGlyphs(std::string_view text) {
   size_t room = static_cast<size_t>(rect_.right - column_ + 1);
   size_t limit = std::min(text.size(), room);
-  size_t count = limit;
-  for (uint8_t control : {kCarriageReturn, kLineFeed, kBackspace, kBell}) {
-    if (const void* found = std::memchr(text.data(), control, count)) {
-      count = static_cast<size_t>(static_cast<const char*>(found) - text.data());
-    }
-  }
+  // One pass: the stretches between colour changes are short, and four
+  // searches through one cost more than they save.
+  size_t count = 0;
+  while (count < limit && !IsControl(static_cast<uint8_t>(text[count]))) ++count;
   screen_.PutRow(row_, column_, text.substr(0, count), attribute_);
   if (count < room) {
     column_ += static_cast<int>(count);
