@@ -186,8 +186,10 @@ class PortRecord {
   void ResumeInputFlow();
 
   void OnModemStatus();
-  void OnTransmitterEmpty();
+  bool OnTransmitterEmpty();
   void TransmitOrRest(uint8_t lineStatus);  // the first byte of a text, or none left
+  uint8_t SendRestOfText(uint8_t transmitEmptyId, int& causes);
+  uint8_t NextInterruptId(int causes);
   void OnReceivedData(uint8_t interruptId);
   bool ReceiveByte(uint8_t byte);
   void OnLineStatus();

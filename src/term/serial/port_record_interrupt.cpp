@@ -21,23 +21,23 @@ void PortRecord::OnModemStatus() {
   if (outputWaiting && transmitterIdle) TransmitNextByte();
 }
 
-// Every byte of a text comes here: the common case, the next byte of a text
-// under way, is inline in the handler's loop.
-inline void PortRecord::OnTransmitterEmpty() {
+// The first THRE of a text's run in one interrupt; true when it sent the
+// next byte by the short way, with the transmitter enabled and nothing held.
+inline bool PortRecord::OnTransmitterEmpty() {
   // The LSR read cannot look at the record: the transmitter is marked idle
   // only on the way that does not send at once.
   uint8_t status = In(kRegLineStatus);
   AccumulateLineStatus(status);
-  // A byte of a longer text, the transmitter enabled and nothing held: what
-  // TransmitNextByte would do, without its checks for the first byte.
+  // What TransmitNextByte would do, without its checks for the first byte.
   bool sending = transmitInterruptOn && interruptEnable == kIerTransmitting;
   if (sending && (status & kLsrThrEmpty) && !pendingFlowChar && !output.empty() && !OutputHeld()) {
     transmitterIdle = false;
     Out(kRegData, output.Pop());
-    return;
+    return true;
   }
   transmitterIdle = true;
   TransmitOrRest(status);
+  return false;
 }
 
 void PortRecord::TransmitOrRest(uint8_t lineStatus) {
@@ -49,16 +49,47 @@ void PortRecord::TransmitOrRest(uint8_t lineStatus) {
   }
 }
 
-void PortRecord::HandleInterrupt() {
-  for (int cause = 0; cause < kMaxCausesPerInterrupt; ++cause) {
+// The rest of a text, one byte a THRE, for as long as the IIR shows THRE and
+// nothing else: what OnTransmitterEmpty does for each, without asking again
+// what cannot have changed. The flow state changes only with an MSR read or
+// a received byte, and either comes as another cause first. Returns the next
+// IIR, or none at the limit of causes.
+uint8_t PortRecord::SendRestOfText(uint8_t transmitEmptyId, int& causes) {
+  while (causes < kMaxCausesPerInterrupt) {
     uint8_t interruptId = In(kRegInterruptId);
-    if (interruptId & kIirNoInterrupt) break;
+    if (interruptId != transmitEmptyId) return interruptId;
+    ++causes;
+    uint8_t status = In(kRegLineStatus);
+    AccumulateLineStatus(status);
+    if ((status & kLsrThrEmpty) == 0 || output.empty()) {
+      transmitterIdle = true;
+      TransmitOrRest(status);
+      return NextInterruptId(causes);
+    }
+    Out(kRegData, output.Pop());
+  }
+  return kIirNoInterrupt;
+}
+
+// The IIR, unless the handler has taken as many causes as it may.
+uint8_t PortRecord::NextInterruptId(int causes) {
+  return causes < kMaxCausesPerInterrupt ? In(kRegInterruptId) : kIirNoInterrupt;
+}
+
+void PortRecord::HandleInterrupt() {
+  int causes = 0;
+  uint8_t interruptId = NextInterruptId(causes);
+  while ((interruptId & kIirNoInterrupt) == 0) {
+    ++causes;
     switch ((interruptId >> 1) & 0x03) {
       case 0:
         OnModemStatus();
         break;
       case 1:
-        OnTransmitterEmpty();
+        if (OnTransmitterEmpty()) {
+          interruptId = SendRestOfText(interruptId, causes);
+          continue;
+        }
         break;
       case 2:
         OnReceivedData(interruptId);
@@ -67,6 +98,7 @@ void PortRecord::HandleInterrupt() {
         OnLineStatus();
         break;
     }
+    interruptId = NextInterruptId(causes);
   }
   EndOfInterrupt();
 }
