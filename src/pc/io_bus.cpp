@@ -33,34 +33,33 @@ void IoBus::MapPorts() {
   }
 }
 
-uint8_t IoBus::Window::InUnaimed(uint16_t base, uint16_t reg) {
-  Aim(base);
-  if (Aimed(base)) return device_->ReadPort(static_cast<uint16_t>(offset_ + reg));
-  return bus_->In(static_cast<uint16_t>(base + reg));
+uint8_t IoBus::Window::InUnaimed(uint16_t reg) {
+  Aim();
+  if (Aimed()) return device_->ReadPort(static_cast<uint16_t>(offset_ + reg));
+  return bus_->In(static_cast<uint16_t>(base_ + reg));
 }
 
-void IoBus::Window::OutUnaimed(uint16_t base, uint16_t reg, uint8_t value) {
-  Aim(base);
-  if (Aimed(base)) {
+void IoBus::Window::OutUnaimed(uint16_t reg, uint8_t value) {
+  Aim();
+  if (Aimed()) {
     device_->WritePort(static_cast<uint16_t>(offset_ + reg), value);
     bus_->AfterOut();
   } else {
-    bus_->Out(static_cast<uint16_t>(base + reg), value);
+    bus_->Out(static_cast<uint16_t>(base_ + reg), value);
   }
 }
 
-void IoBus::Window::Aim(uint16_t base) {
+void IoBus::Window::Aim() {
   generation_ = 0;
-  base_ = base;
-  if (size_t{base} + kPorts > kPortCount) return;
-  uint8_t owner = bus_->owners_[base];
+  if (size_t{base_} + kPorts > kPortCount) return;
+  uint8_t owner = bus_->owners_[base_];
   if (owner == kNoOwner) return;
   for (uint16_t reg = 1; reg < kPorts; ++reg) {
-    if (bus_->owners_[base + reg] != owner) return;
+    if (bus_->owners_[base_ + reg] != owner) return;
   }
   const Range& range = bus_->ranges_[owner];
   device_ = range.device;
-  offset_ = static_cast<uint16_t>(base - range.base);
+  offset_ = static_cast<uint16_t>(base_ - range.base);
   generation_ = bus_->generation_;
 }
 

@@ -38,33 +38,38 @@ class IoBus {
     AfterOut();
   }
 
-  // A driver's view of one device's registers (a UART's eight ports): the
-  // device that answers them is looked up once, and again only after the
-  // bus's ranges changed or for another base. Every byte sent passes three
-  // of these; the look-up is a chain of loads the register access waited for.
+  // A driver's view of one device's registers (a UART's eight ports from
+  // `base`): the device that answers them is looked up once, and again only
+  // after the bus's ranges changed. Every byte sent passes three of these;
+  // the look-up is a chain of loads the register access waited for.
   class Window {
    public:
     explicit Window(IoBus& bus) : bus_(&bus) {}
-    uint8_t In(uint16_t base, uint16_t reg) {
-      if (Aimed(base)) return device_->ReadPort(static_cast<uint16_t>(offset_ + reg));
-      return InUnaimed(base, reg);
+    void SetBase(uint16_t base) {
+      base_ = base;
+      generation_ = 0;
     }
-    void Out(uint16_t base, uint16_t reg, uint8_t value) {
-      if (Aimed(base)) {
+    uint16_t base() const { return base_; }
+    uint8_t In(uint16_t reg) {
+      if (Aimed()) return device_->ReadPort(static_cast<uint16_t>(offset_ + reg));
+      return InUnaimed(reg);
+    }
+    void Out(uint16_t reg, uint8_t value) {
+      if (Aimed()) {
         device_->WritePort(static_cast<uint16_t>(offset_ + reg), value);
         bus_->AfterOut();
       } else {
-        OutUnaimed(base, reg, value);
+        OutUnaimed(reg, value);
       }
     }
 
    private:
     static constexpr uint16_t kPorts = 8;
-    bool Aimed(uint16_t base) const { return generation_ == bus_->generation_ && base_ == base; }
-    uint8_t InUnaimed(uint16_t base, uint16_t reg);
-    void OutUnaimed(uint16_t base, uint16_t reg, uint8_t value);
+    bool Aimed() const { return generation_ == bus_->generation_; }
+    uint8_t InUnaimed(uint16_t reg);
+    void OutUnaimed(uint16_t reg, uint8_t value);
     // Aimed only when one range answers all of the window's ports.
-    void Aim(uint16_t base);
+    void Aim();
 
     IoBus* bus_;
     IoDevice* device_ = nullptr;

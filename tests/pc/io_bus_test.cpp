@@ -74,21 +74,22 @@ TEST(IoBusTest, AWindowSeesWhatTheBusSeesWhateverIsAttachedOrDetached) {
   int boundaries = 0;
   io.afterOut = [&] { ++boundaries; };
   auto seesAsTheBus = [&](uint16_t base, const char* when) {
+    window.SetBase(base);
     for (uint16_t reg = 0; reg < 8; ++reg) {
-      EXPECT_EQ(window.In(base, reg), io.In(static_cast<uint16_t>(base + reg)))
+      EXPECT_EQ(window.In(reg), io.In(static_cast<uint16_t>(base + reg)))
           << when << ", port " << base + reg;
     }
   };
 
   seesAsTheBus(0x3F8, "one device");
-  window.Out(0x3F8, 3, 0x55);
+  window.Out(3, 0x55);
   ASSERT_EQ(uart.writes.size(), 1u);
   EXPECT_EQ(uart.writes[0].offset, 3);
   EXPECT_EQ(boundaries, 1) << "an OUT through the window is an instruction boundary too";
 
   io.Attach(0x3FC, 2, &standIn);
   seesAsTheBus(0x3F8, "a stand-in for two of the ports");
-  window.Out(0x3F8, 4, 0x66);
+  window.Out(4, 0x66);
   ASSERT_EQ(standIn.writes.size(), 1u);
   EXPECT_EQ(standIn.writes[0].offset, 0);
   io.Detach(&standIn);
@@ -100,7 +101,8 @@ TEST(IoBusTest, AWindowSeesWhatTheBusSeesWhateverIsAttachedOrDetached) {
   io.Detach(&uart);
   seesAsTheBus(0x3F8, "nobody there");
   seesAsTheBus(0xFFFC, "at the top of the port space");
-  window.Out(0x3F8, 0, 1);
+  window.SetBase(0x3F8);
+  window.Out(0, 1);
   EXPECT_EQ(uart.writes.size(), 1u) << "a detached device hears nothing";
 }
 

@@ -93,7 +93,9 @@ class PortRecord {
 
   // --- the record ---
   SerialDriver& driver;
-  uint16_t base = 0;
+  // The UART's base port; the handler's register window is aimed at it.
+  uint16_t base() const { return registers_.base(); }
+  void SetBase(uint16_t port) { registers_.SetBase(port); }
   uint8_t portIndex = 0;
   uint8_t irq = 0;
   uint8_t vector = 0;
@@ -153,8 +155,8 @@ class PortRecord {
   pc::IoBus& io() { return bus_; }
   pc::Cpu& cpu();
   // Three of these go to the UART for every byte the handler sends: inline.
-  uint8_t In(uint16_t reg) { return registers_.In(base, reg); }
-  void Out(uint16_t reg, uint8_t value) { registers_.Out(base, reg, value); }
+  uint8_t In(uint16_t reg) { return registers_.In(reg); }
+  void Out(uint16_t reg, uint8_t value) { registers_.Out(reg, value); }
   void WriteModemControl(uint8_t value);
   // Every byte sent reads the LSR: inline. The error and break bits are events
   // and stay until read out; the two transmitter bits say how things are now.

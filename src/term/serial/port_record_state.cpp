@@ -54,7 +54,7 @@ void PortRecord::SaveState(UartState& state) {
   state.divisorHigh = In(kRegInterruptEnable);
   Out(kRegLineControl, state.lineControl);
   state.interruptId = uartClass == UartClass::k16550A ? In(kRegInterruptId) : 0;
-  state.vectorKept = IsPortTableAddress(base);
+  state.vectorKept = IsPortTableAddress(base());
   state.vector = state.vectorKept ? cpu().GetVector(vector) : pc::InterruptHandler{};
 }
 

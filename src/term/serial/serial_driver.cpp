@@ -73,7 +73,7 @@ std::shared_ptr<PortRecord> SerialDriver::OpenPortRecord(uint8_t portIndex, uint
 
   PortAddress address =
       ResolvePortAddress(portIndex, addressSetMode, IsPs2Machine(ReadSystemModel(machine_)));
-  record->base = address.base;
+  record->SetBase(address.base);
   record->irq = address.irq;
   record->vector = address.vector;
   pc::IoBus& io = machine_.io();

@@ -27,7 +27,7 @@ TEST(UartDriver, ComThreeUsesThePs2AddressesOnlyOnAPs2) {
     SerialBench bench(pc::UartType::k16550A, 3, c.machineFile);
     auto port = OpenPort(bench.driver, 2, 2400);
     ASSERT_NE(port, nullptr) << bench.driver.PortStatus();
-    EXPECT_EQ(port->record().base, c.base);
+    EXPECT_EQ(port->record().base(), c.base);
     EXPECT_EQ(port->record().irq, c.irq);
     EXPECT_TRUE(bench.machine().cpu().GetVector(c.vector));
     // Bytes arrive through that IRQ.
