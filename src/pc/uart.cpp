@@ -34,8 +34,14 @@ void Uart::ReplaceLine(std::unique_ptr<host::LineBinding> line) {
 // The driver reads the IIR and the LSR for every byte it sends: those two
 // come first, and while the UART is quiet they are a few tests.
 uint8_t Uart::ReadPort(uint16_t offset) {
-  if (offset == kInterruptId) return quiet_ ? ReadQuietInterruptId() : ReadInterruptId();
-  if (offset == kLineStatus && quiet_) return QuietLineStatus();
+  if (quiet_ && offset == kInterruptId) return ReadQuietInterruptId();
+  if (quiet_ && offset == kLineStatus) return QuietLineStatus();
+  return ReadUnquiet(offset);
+}
+
+// Out of line, so that the quiet reads need no registers kept.
+[[gnu::noinline]] uint8_t Uart::ReadUnquiet(uint16_t offset) {
+  if (offset == kInterruptId) return ReadInterruptId();
   if (offset == kLineStatus && lineErrors_ == 0 && receive_.empty()) return TransmitterStatus();
   return ReadOtherPort(offset);
 }
@@ -83,6 +89,11 @@ void Uart::WritePort(uint16_t offset, uint8_t value) {
     WriteQuietData(value);
     return;
   }
+  WriteUnquiet(offset, value);
+}
+
+// Out of line, so that the quiet THR write needs no registers kept.
+[[gnu::noinline]] void Uart::WriteUnquiet(uint16_t offset, uint8_t value) {
   if (offset == kData && !(lcr_ & kLcrDlab)) {
     WriteData(value);  // it sets the output itself
     return;
@@ -149,12 +160,18 @@ inline uint8_t Uart::ReadInterruptId() {
 inline uint8_t Uart::ReadQuietInterruptId() {
   if (!transmitEmptyInterrupt_) return static_cast<uint8_t>(kIirNone | iirFifoBits_);
   transmitEmptyInterrupt_ = false;
+  uint8_t answer = static_cast<uint8_t>(kIirTransmitEmpty | iirFifoBits_);
   if (irqLevel_) {
     irqLevel_ = false;
     fallDeferred_ = true;
-    if (!riseUnseen_) DeferFall();
+    if (!riseUnseen_) return DeferFallAnswering(answer);
   }
-  return static_cast<uint8_t>(kIirTransmitEmpty | iirFifoBits_);
+  return answer;
+}
+
+[[gnu::noinline]] uint8_t Uart::DeferFallAnswering(uint8_t answer) {
+  DeferFall();
+  return answer;
 }
 
 inline void Uart::TakeTransmitEmpty() {
@@ -238,7 +255,21 @@ inline void Uart::WriteData(uint8_t value) {
 }
 
 // Quiet: not looped back, and the THRE interrupt is enabled.
+// The common case without a call before its end: an idle transmitter on the
+// host's pace, with room in the line's stream.
 inline void Uart::WriteQuietData(uint8_t value) {
+  bool straightOut = transmit_.empty() && !shiftRegister_ && hostPaced_ && lineOutput_ != nullptr &&
+                     lineOutput_->HasRoom();
+  if (!straightOut) {
+    WriteQuietDataOtherwise(value);
+    return;
+  }
+  transmitEmptyInterrupt_ = true;
+  lineOutput_->Hold(value);
+  SetIrqOutput(irqGate_);
+}
+
+[[gnu::noinline]] void Uart::WriteQuietDataOtherwise(uint8_t value) {
   if (!transmit_.empty() || shiftRegister_) {
     WriteDataToBusyTransmitter(value);
     return;

@@ -36,12 +36,16 @@ class LineStream {
   // Every byte the caller is sent passes here: the common case, room in the
   // held output, is inline.
   bool Write(uint8_t value) {
-    if (outSize_ < writeLimit_) {
-      out_[outSize_++] = value;
+    if (HasRoom()) {
+      Hold(value);
       return true;
     }
     return WriteWhenFull(value);
   }
+  // Room in the held output for one more byte, while a far end listens; a
+  // byte held then (Hold) is what Write would do with it.
+  bool HasRoom() const { return outSize_ < writeLimit_; }
+  void Hold(uint8_t value) { out_[outSize_++] = value; }
   void Flush();
   // Looks whether the far end has gone without reading: set once nothing it
   // sent is left to read.
