@@ -35,20 +35,14 @@ void Uart::ReplaceLine(std::unique_ptr<host::LineBinding> line) {
 // come first, and while the UART is quiet they are a few tests.
 uint8_t Uart::ReadPort(uint16_t offset) {
   if (quiet_ && offset == kInterruptId) return ReadQuietInterruptId();
-  if (quiet_ && offset == kLineStatus) return QuietLineStatus();
-  return ReadUnquiet(offset);
-}
-
-// Out of line, so that the quiet reads need no registers kept.
-[[gnu::noinline]] uint8_t Uart::ReadUnquiet(uint16_t offset) {
-  if (offset == kInterruptId) return ReadInterruptId();
-  if (offset == kLineStatus && lineErrors_ == 0 && receive_.empty()) return TransmitterStatus();
+  if (quiet_ && offset == kLineStatus) return TransmitterStatus();
   return ReadOtherPort(offset);
 }
 
-// Only a read that clears something (a received character, a THRE, line
-// errors, modem deltas) can lower the interrupt output.
-uint8_t Uart::ReadOtherPort(uint16_t offset) {
+// Out of line, so that the quiet reads need no registers kept. Only a read
+// that clears something (a received character, a THRE, line errors, modem
+// deltas) can lower the interrupt output.
+[[gnu::noinline]] uint8_t Uart::ReadOtherPort(uint16_t offset) {
   bool dlab = (lcr_ & kLcrDlab) != 0;
   switch (offset) {
     case kData: {
@@ -60,6 +54,8 @@ uint8_t Uart::ReadOtherPort(uint16_t offset) {
     }
     case kInterruptEnable:
       return dlab ? static_cast<uint8_t>(divisor_ >> 8) : ier_;
+    case kInterruptId:
+      return ReadInterruptId();
     case kLineControl:
       return lcr_;
     case kModemControl:
@@ -89,22 +85,18 @@ void Uart::WritePort(uint16_t offset, uint8_t value) {
     WriteQuietData(value);
     return;
   }
-  WriteUnquiet(offset, value);
-}
-
-// Out of line, so that the quiet THR write needs no registers kept.
-[[gnu::noinline]] void Uart::WriteUnquiet(uint16_t offset, uint8_t value) {
-  if (offset == kData && !(lcr_ & kLcrDlab)) {
-    WriteData(value);  // it sets the output itself
-    return;
-  }
   WriteOtherPort(offset, value);
 }
 
-void Uart::WriteOtherPort(uint16_t offset, uint8_t value) {
+// Out of line, so that the quiet THR write needs no registers kept.
+[[gnu::noinline]] void Uart::WriteOtherPort(uint16_t offset, uint8_t value) {
   bool dlab = (lcr_ & kLcrDlab) != 0;
   switch (offset) {
     case kData:
+      if (!dlab) {
+        WriteData(value);
+        return;  // it sets the output itself
+      }
       divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
       break;
     case kInterruptEnable:
@@ -196,17 +188,12 @@ inline void Uart::TakeTransmitEmpty() {
   wiring_.irq.DeferFall(this);
 }
 
-// Quiet, the LSR is the transmitter's two bits and the line is not looped back.
-inline uint8_t Uart::QuietLineStatus() const {
-  if (!transmit_.empty()) return 0;
-  bool sending = shiftRegister_ || (lineOutput_ != nullptr && lineOutput_->HasHeldOutput());
-  return sending ? kLsrTransmitHoldingEmpty : kLsrTransmitHoldingEmpty | kLsrTransmitterEmpty;
-}
-
-// The LSR without errors or received data: the transmitter's two bits.
+// The LSR's two transmitter bits; quiet, the whole LSR. The line's stream
+// is asked directly: one load less on every byte's LSR read.
 inline uint8_t Uart::TransmitterStatus() const {
   if (!transmit_.empty()) return 0;
-  bool sending = shiftRegister_ || (!Loopback() && line_->OutputPending());
+  bool hostHolds = !Loopback() && lineOutput_ != nullptr && lineOutput_->HasHeldOutput();
+  bool sending = shiftRegister_ || hostHolds;
   return sending ? kLsrTransmitHoldingEmpty : kLsrTransmitHoldingEmpty | kLsrTransmitterEmpty;
 }
 
@@ -215,11 +202,7 @@ uint8_t Uart::ReadLineStatus() {
   if (FifoMode() && ErrorInFifo()) value |= kLsrFifoError;
   lineErrors_ = 0;
   if (!receive_.empty()) value |= kLsrDataReady;
-  if (transmit_.empty()) {
-    value |= kLsrTransmitHoldingEmpty;
-    if (!shiftRegister_ && (Loopback() || !line_->OutputPending())) value |= kLsrTransmitterEmpty;
-  }
-  return value;
+  return static_cast<uint8_t>(value | TransmitterStatus());
 }
 
 // A parity, framing or break error on any character in the receive FIFO.
@@ -238,9 +221,10 @@ uint8_t Uart::ReadModemStatus() {
   return value;
 }
 
-// The common case, a byte into an idle transmitter: it goes straight to the
-// shift register, and on the host clock out to the line.
-inline void Uart::WriteData(uint8_t value) {
+// A byte into an idle transmitter goes straight to the shift register, and
+// on the host clock out to the line. Out of line: the quiet THR write hands
+// over to it at its end.
+[[gnu::noinline]] void Uart::WriteData(uint8_t value) {
   if (!transmit_.empty() || shiftRegister_ || Loopback()) {
     WriteDataToBusyTransmitter(value);
     return;
@@ -254,35 +238,19 @@ inline void Uart::WriteData(uint8_t value) {
   if (ier_ & kIerTransmitEmpty) SetIrqOutput(irqGate_);
 }
 
-// Quiet: not looped back, and the THRE interrupt is enabled.
-// The common case without a call before its end: an idle transmitter on the
-// host's pace, with room in the line's stream.
+// Quiet (not looped back, THRE enabled), the common case without a call
+// before its end: an idle transmitter on the host's pace, with room in the
+// line's stream. Anything else is WriteData's.
 inline void Uart::WriteQuietData(uint8_t value) {
   bool straightOut = transmit_.empty() && !shiftRegister_ && hostPaced_ && lineOutput_ != nullptr &&
                      lineOutput_->HasRoom();
   if (!straightOut) {
-    WriteQuietDataOtherwise(value);
+    WriteData(value);
     return;
   }
   transmitEmptyInterrupt_ = true;
   lineOutput_->Hold(value);
   SetIrqOutput(irqGate_);
-}
-
-[[gnu::noinline]] void Uart::WriteQuietDataOtherwise(uint8_t value) {
-  if (!transmit_.empty() || shiftRegister_) {
-    WriteDataToBusyTransmitter(value);
-    return;
-  }
-  transmitEmptyInterrupt_ = true;
-  if (!hostPaced_ || !TransmitToLine(value)) shiftRegister_ = value;
-  SetIrqOutput(irqGate_);
-}
-
-// The line's stream without going through the binding: one load less
-// before the byte can be stored.
-inline bool Uart::TransmitToLine(uint8_t value) {
-  return lineOutput_ != nullptr ? lineOutput_->Write(value) : line_->Transmit(value);
 }
 
 void Uart::WriteDataToBusyTransmitter(uint8_t value) {

@@ -67,14 +67,9 @@ class Uart : public IoDevice, public IdleParticipant, public Pic::DeferringSourc
   void WriteOtherPort(uint16_t offset, uint8_t value);
   uint8_t ReadData();
   uint8_t ReadInterruptId();
-  uint8_t ReadUnquiet(uint16_t offset);
-  void WriteUnquiet(uint16_t offset, uint8_t value);
   uint8_t ReadQuietInterruptId();
   uint8_t DeferFallAnswering(uint8_t answer);
-  uint8_t QuietLineStatus() const;
   void WriteQuietData(uint8_t value);
-  void WriteQuietDataOtherwise(uint8_t value);
-  bool TransmitToLine(uint8_t value);
   bool IsQuiet() const;
   void TakeTransmitEmpty();
   void DeferFall();

@@ -189,7 +189,7 @@ class PortRecord {
 
   void OnModemStatus();
   bool OnTransmitterEmpty();
-  void TransmitOrRest(uint8_t lineStatus);  // the first byte of a text, or none left
+  void TransmitOrRest(uint8_t lineStatus);
   uint8_t SendRestOfText(uint8_t transmitEmptyId, int& causes);
   uint8_t NextInterruptId(int causes);
   void OnReceivedData(uint8_t interruptId);

@@ -25,7 +25,7 @@ void PortRecord::OnModemStatus() {
 // next byte by the short way, with the transmitter enabled and nothing held.
 inline bool PortRecord::OnTransmitterEmpty() {
   // The LSR read cannot look at the record: the transmitter is marked idle
-  // only on the way that does not send at once.
+  // (TransmitOrRest) only on the way that does not send at once.
   uint8_t status = In(kRegLineStatus);
   AccumulateLineStatus(status);
   // What TransmitNextByte would do, without its checks for the first byte.
@@ -35,12 +35,13 @@ inline bool PortRecord::OnTransmitterEmpty() {
     Out(kRegData, output.Pop());
     return true;
   }
-  transmitterIdle = true;
   TransmitOrRest(status);
   return false;
 }
 
+// The transmitter is idle: the next byte, or the THRE interrupt off.
 void PortRecord::TransmitOrRest(uint8_t lineStatus) {
+  transmitterIdle = true;
   TransmitNextByte((lineStatus & kLsrThrEmpty) != 0);
   if (transmitterIdle) {
     interruptEnable = kIerNormal;
@@ -62,7 +63,6 @@ uint8_t PortRecord::SendRestOfText(uint8_t transmitEmptyId, int& causes) {
     uint8_t status = In(kRegLineStatus);
     AccumulateLineStatus(status);
     if ((status & kLsrThrEmpty) == 0 || output.empty()) {
-      transmitterIdle = true;
       TransmitOrRest(status);
       return NextInterruptId(causes);
     }
