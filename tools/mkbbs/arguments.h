@@ -12,13 +12,15 @@ struct Arguments {
   std::filesystem::path outputDirectory;
   BbsOptions options;
   bool help = false;
-  std::string error;  // empty when the arguments are good
+  bool force = false;  // the output directory may hold files already
+  std::string error;   // empty when the arguments are good
 };
 
 // mkbbs OUTPUT-DIRECTORY [--seed N] [--areas N] [--files-per-area N]
 //   [--listing-lines N] [--node N] [--layout sfdoors|doorsys] [--speed BPS]
 //   [--security N] [--minutes N] [--config KEY]... [--serial BINDING]
-//   [--console terminal|headless] [--bbs-name TEXT] [--no-proper-case]
+//   [--daily-bytes N] [--daily-files N] [--console terminal|headless]
+//   [--bbs-name TEXT] [--hslink PROGRAM] [--no-proper-case] [--queue-areas] [--force]
 Arguments ParseArguments(const std::vector<std::string>& arguments);
 
 extern const char* const kUsage;
@@ -29,7 +31,7 @@ std::string Summary(const BbsTree& tree, const BbsOptions& options,
                     const std::string& doorProgram = "tandrel");
 
 // The door beside this program, as a build tree (build/tools/mkbbs/mkbbs and
-// build/tandrel) or an installation (bin/mkbbs and bin/tandrel) holds them;
+// build/tandrel) or an installation (bin/tandrel-mkbbs and bin/tandrel) holds them;
 // "tandrel" when neither does, to be found on the PATH.
 std::string DoorProgramBeside(const std::filesystem::path& mkbbsProgram);
 
