@@ -109,6 +109,13 @@ TEST_F(Install, MkbbsLinksTheInstalledTransferProgramAndKeepsAnExistingTree) {
   EXPECT_NE(forced.find("rc=0"), std::string::npos) << forced;
   EXPECT_NE(e2e::ReadHostFile(drop), "a BBS's own drop file\r\n");
 
+  // A transfer program named that cannot be run would leave the door nothing to run.
+  std::filesystem::path other = work.path() / "other";
+  EXPECT_EQ(e2e::Shell(Installed("tandrel-mkbbs " + ShellQuoted(other.string()) +
+                                 " --hslink /nowhere/hslink") +
+                       " 2>&1; echo rc=$?"),
+            "tandrel-mkbbs: --hslink /nowhere/hslink: not a program\nrc=2\n");
+
   // A mkbbs with no transfer program beside it or on the PATH says so.
   std::filesystem::path alone = work.path() / "alone";
   std::filesystem::create_directories(alone);
@@ -142,6 +149,9 @@ TEST_F(Install, TheInstalledProgramsAloneMoveABigDownload) {
       " 2>&1; echo rc=$?");
   ASSERT_NE(made.find("rc=0"), std::string::npos) << made;
   EXPECT_NE(made.find("20000000 bytes a day"), std::string::npos) << made;
+  EXPECT_NE(made.find("\n  " + Program("tandrel-caller") + " 127.0.0.1:" + std::to_string(port)),
+            std::string::npos)
+      << made;
   // Three megabytes: more than the 2,000,000 bytes a day a caller has by default.
   std::string big;
   for (int i = 0; big.size() < 3'000'000; ++i) big += std::to_string(i) + "\r\n";

@@ -166,8 +166,37 @@ std::string DoorProgramBeside(const std::filesystem::path& mkbbsProgram) {
   return "tandrel";
 }
 
-std::string Summary(const BbsTree& tree, const BbsOptions& options,
-                    const std::string& doorProgram) {
+std::string CallerProgramBeside(const std::filesystem::path& mkbbsProgram) {
+  std::filesystem::path directory = mkbbsProgram.parent_path();
+  if (directory.empty()) return kCallerProgramFile;
+  std::vector<std::filesystem::path> places = {directory / kCallerProgramFile};
+  if (directory.filename() == "mkbbs") {
+    places.push_back(directory.parent_path() / "caller" / kCallerProgramFile);
+  }
+  for (const std::filesystem::path& caller : places) {
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(caller, ignored)) {
+      return std::filesystem::absolute(caller, ignored).lexically_normal().string();
+    }
+  }
+  return kCallerProgramFile;
+}
+
+namespace {
+
+// Where the caller tool reaches a line the door listens on or makes; empty
+// for a line the door does not offer to a caller on this host.
+std::string CallerTarget(const std::string& binding) {
+  for (std::string_view kind : {"pty ", "tcp-listen "}) {
+    if (binding.rfind(kind, 0) == 0) return binding.substr(kind.size());
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string Summary(const BbsTree& tree, const BbsOptions& options, const std::string& doorProgram,
+                    const std::string& callerProgram) {
   std::ostringstream text;
   text << "Drive C:       " << tree.driveRoot.string() << "\n";
   if (!tree.machineFile.empty()) text << "Machine file:  " << tree.machineFile.string() << "\n";
@@ -188,6 +217,11 @@ std::string Summary(const BbsTree& tree, const BbsOptions& options,
   text << "Start the door with:\n  TANDREL_MACHINE=" << ShellWord(tree.machineFile.string()) << " "
        << ShellWord(doorProgram) << " " << ShellWord(tree.DoorArguments())
        << (options.caller.connectSpeed == 0 ? " /L" : "") << "\n";
+  std::string target = CallerTarget(options.serialBinding);
+  if (!target.empty()) {
+    text << "Call it from a second terminal with:\n  " << ShellWord(callerProgram) << " "
+         << ShellWord(target) << "\n";
+  }
   return text.str();
 }
 

@@ -27,12 +27,21 @@ extern const char* const kUsage;
 
 // What the program prints after writing a tree: where things went and how
 // to start the door on it, as `doorProgram` (a path, or a name on the PATH).
+// A line a caller on this host can reach (pty, tcp-listen) gets the
+// command that calls it, as `callerProgram`.
 std::string Summary(const BbsTree& tree, const BbsOptions& options,
-                    const std::string& doorProgram = "tandrel");
+                    const std::string& doorProgram = "tandrel",
+                    const std::string& callerProgram = "tandrel-caller");
 
 // The door beside this program, as a build tree (build/tools/mkbbs/mkbbs and
 // build/tandrel) or an installation (bin/tandrel-mkbbs and bin/tandrel) holds them;
 // "tandrel" when neither does, to be found on the PATH.
 std::string DoorProgramBeside(const std::filesystem::path& mkbbsProgram);
+
+inline constexpr const char* kCallerProgramFile = "tandrel-caller";
+
+// The caller tool beside this program (bin/ of an installation, or the build
+// tree's tools/caller/); its name, to be found on the PATH, when neither has it.
+std::string CallerProgramBeside(const std::filesystem::path& mkbbsProgram);
 
 }  // namespace mkbbs

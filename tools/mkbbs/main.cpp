@@ -19,13 +19,20 @@ std::filesystem::path ThisProgram() {
 
 // The transfer program the tree's C:\BIN\HSLINK.EXE leads to; the SysOp
 // hears of it when there is none, since the door then cannot transfer.
-void ChooseTransferProgram(mkbbs::BbsOptions& options) {
-  if (!options.transferProgram.empty()) return;
+// False when the one given cannot be run: the tree would lead the door to
+// nothing.
+bool ChooseTransferProgram(mkbbs::BbsOptions& options) {
+  if (!options.transferProgram.empty()) {
+    if (mkbbs::IsProgram(options.transferProgram)) return true;
+    std::cerr << kProgram << "--hslink " << options.transferProgram.string() << ": not a program\n";
+    return false;
+  }
   const char* path = std::getenv("PATH");
   mkbbs::TransferProgramSearch search =
       mkbbs::FindTransferProgram(ThisProgram(), path == nullptr ? "" : path);
   options.transferProgram = search.found;
   if (search.found.empty()) std::cerr << kProgram << mkbbs::NoTransferProgramText(search);
+  return true;
 }
 
 }  // namespace
@@ -45,10 +52,12 @@ int main(int argc, char** argv) {
     std::cerr << kProgram << refusal << "\n";
     return 1;
   }
-  ChooseTransferProgram(arguments.options);
+  if (!ChooseTransferProgram(arguments.options)) return 2;
   try {
     mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(arguments.outputDirectory, arguments.options);
-    std::cout << mkbbs::Summary(tree, arguments.options, mkbbs::DoorProgramBeside(ThisProgram()));
+    std::filesystem::path self = ThisProgram();
+    std::cout << mkbbs::Summary(tree, arguments.options, mkbbs::DoorProgramBeside(self),
+                                mkbbs::CallerProgramBeside(self));
   } catch (const std::exception& failure) {
     std::cerr << kProgram << failure.what() << "\n";
     return 1;

@@ -7,14 +7,6 @@
 namespace mkbbs {
 namespace {
 
-bool IsProgram(const std::filesystem::path& path) {
-  std::error_code error;
-  std::filesystem::file_status status = std::filesystem::status(path, error);
-  return !error && std::filesystem::is_regular_file(status) &&
-         (status.permissions() & std::filesystem::perms::owner_exec) !=
-             std::filesystem::perms::none;
-}
-
 std::vector<std::filesystem::path> PlacesFor(const std::filesystem::path& mkbbsProgram,
                                              std::string_view searchPath) {
   std::vector<std::filesystem::path> places;
@@ -38,6 +30,14 @@ std::vector<std::filesystem::path> PlacesFor(const std::filesystem::path& mkbbsP
 }
 
 }  // namespace
+
+bool IsProgram(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::file_status status = std::filesystem::status(path, error);
+  return !error && std::filesystem::is_regular_file(status) &&
+         (status.permissions() & std::filesystem::perms::owner_exec) !=
+             std::filesystem::perms::none;
+}
 
 std::string DosPathLine(const BbsTree& tree) {
   std::string bin = kProgramDirectory;

@@ -25,6 +25,9 @@ std::string DosPathLine(const BbsTree& tree);
 // Nothing when `program` is empty.
 void InstallTransferProgram(const BbsTree& tree, const std::filesystem::path& program);
 
+// A regular file its owner may run.
+bool IsProgram(const std::filesystem::path& path);
+
 struct TransferProgramSearch {
   std::filesystem::path found;      // absolute; empty when no place held one
   std::vector<std::string> places;  // where it was looked for, in order

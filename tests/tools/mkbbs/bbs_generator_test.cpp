@@ -204,6 +204,41 @@ TEST(Summary, NamesTheDoorBesideMkbbs) {
   EXPECT_EQ(DoorProgramBeside(root / "usr/bin/tandrel-mkbbs"), (root / "usr/bin/tandrel").string());
   EXPECT_EQ(DoorProgramBeside(root / "alone/tandrel-mkbbs"), "tandrel");
   EXPECT_EQ(DoorProgramBeside(""), "tandrel");
+
+  for (const char* file : {"build/tools/caller/tandrel-caller", "usr/bin/tandrel-caller"}) {
+    WriteHostFile(root / file, "");
+  }
+  EXPECT_EQ(CallerProgramBeside(root / "build/tools/mkbbs/tandrel-mkbbs"),
+            (root / "build/tools/caller/tandrel-caller").string());
+  EXPECT_EQ(CallerProgramBeside(root / "usr/bin/tandrel-mkbbs"),
+            (root / "usr/bin/tandrel-caller").string());
+  EXPECT_EQ(CallerProgramBeside(root / "alone/tandrel-mkbbs"), "tandrel-caller");
+}
+
+// A line a caller on this host can reach comes with the command that calls it.
+TEST(Summary, SaysHowToCallALineThisHostReaches) {
+  const struct {
+    const char* binding;
+    const char* call;
+  } cases[] = {
+      {"pty /tmp/my node", "\nCall it from a second terminal with:\n  /opt/tc '/tmp/my node'\n"},
+      {"tcp-listen 127.0.0.1:2323",
+       "\nCall it from a second terminal with:\n  /opt/tc 127.0.0.1:2323\n"},
+      {"tty /dev/ttyS0", ""},
+      {"", ""},
+  };
+  for (const auto& test : cases) {
+    sim::TempDirectory out;
+    BbsOptions options;
+    options.serialBinding = test.binding;
+    std::string summary =
+        Summary(GenerateBbsDirectory(out.path(), options), options, "tandrel", "/opt/tc");
+    if (*test.call == '\0') {
+      EXPECT_EQ(summary.find("Call it"), std::string::npos) << summary;
+    } else {
+      EXPECT_NE(summary.find(test.call), std::string::npos) << summary;
+    }
+  }
 }
 
 // The transfer program is looked for where a build tree or an installation
