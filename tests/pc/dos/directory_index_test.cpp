@@ -7,6 +7,7 @@
 
 #include "dos_fixture.h"
 #include "pc/dos/directory_index.h"
+#include "pc/dos/short_name.h"
 
 namespace pc::dos {
 namespace {
@@ -60,16 +61,18 @@ TEST_F(DirectoryIndexTest, TheSameDirectoryReplacedUnderItsNameIsReadAgain) {
 }
 
 TEST_F(DirectoryIndexTest, LookupsByEveryName) {
-  std::vector<DirectoryEntry> entries = {
-      {"readme.txt", "README.TXT"}, {"README.TXT", "README~1.TXT"}, {"A long one", "ALONGO~1"}};
-  DirectoryIndex index(entries);
+  DirectoryIndex index({"readme.txt", "README.TXT", "A long one", "Notes.Txt"});
+  std::string alias = AliasOf("A long one");
   EXPECT_EQ(index.Find("README.TXT")->hostName, "README.TXT");  // exact spelling first
   EXPECT_EQ(index.Find("readme.txt")->hostName, "readme.txt");
-  EXPECT_EQ(index.Find("Readme.Txt")->hostName, "readme.txt");  // its 8.3 name
-  EXPECT_EQ(index.Find("alongo~1")->hostName, "A long one");
+  EXPECT_EQ(index.Find("Readme.Txt")->hostName, "README.TXT");  // its 8.3 name
+  EXPECT_EQ(index.Find(alias)->hostName, "A long one");
+  EXPECT_EQ(index.Find(UpperAscii(alias))->shortName, alias);
   EXPECT_EQ(index.Find("a LONG one")->hostName, "A long one");  // any case
-  EXPECT_EQ(index.Find("missing"), nullptr);
-  EXPECT_EQ(index.FindShortName("README~1.TXT")->hostName, "README.TXT");
+  EXPECT_EQ(index.Find("NOTES.TXT")->shortName, "NOTES.TXT");
+  EXPECT_EQ(index.Find("missing"), std::nullopt);
+  EXPECT_EQ(index.FindShortName(AliasOf("readme.txt"))->hostName, "readme.txt");
+  EXPECT_EQ(index.FindShortName("notes.txt"), std::nullopt);  // 8.3 names are capitals
   EXPECT_EQ(IndexOfDirectory(Host("no such directory")), nullptr);
 }
 
