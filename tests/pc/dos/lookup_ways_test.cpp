@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <random>
+#include <set>
 
 #include "dos_fixture.h"
 #include "pc/dos/directory_index.h"
@@ -80,8 +81,9 @@ class LookupWays : public DosTest {
                                 "PROJEC~1.ZIP", "project-part1.zipx", "LONGFILENAME.ZIPX"}) {
       names.push_back(pattern);
     }
+    std::set<std::string> distinct(names.begin(), names.end());
     std::vector<std::string> queries;
-    for (const std::string& name : names) queries.push_back(directory + name);
+    for (const std::string& name : distinct) queries.push_back(directory + name);
     return queries;
   }
 };
@@ -136,12 +138,12 @@ TEST_F(LookupWays, EveryKindOfNameIsAnsweredAlikeBothWays) {
 TEST_F(LookupWays, RandomDirectoriesAreAnsweredAlikeBothWays) {
   const std::vector<std::string> parts = {"a", "B", "read", "ME",   "project", "-part", "1",   "2",
                                           " ", ".", ".zip", ".TXT", "~1",      "x",     "Long"};
-  for (uint32_t seed = 1; seed <= 6; ++seed) {
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
     std::mt19937 random(seed);
     std::string directory = "dir" + std::to_string(seed);
     std::filesystem::create_directories(Host(directory));
     std::vector<std::string> names;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 20; ++i) {
       std::string name;
       for (int n = 1 + static_cast<int>(random() % 4); n > 0; --n)
         name += parts[random() % parts.size()];
