@@ -41,9 +41,17 @@ bool ReceivedFileChecks::PassesUploadTest(std::string_view name, const std::stri
     TurnAwayFailed(name, "not found");
     return false;
   }
+  // The door's own wait hook, as on every wait of the line. A caller who
+  // hangs up once the upload is over must not lose it, though: with the
+  // carrier gone the test runs out and the file is placed, and the door
+  // ends at its next read of the line, as it does without a test.
   serial::SerialPort* port = state_.terminal.port();
   std::function<void()> waitHook;
-  if (port != nullptr) waitHook = [port] { port->WaitHook(); };
+  if (port != nullptr) {
+    waitHook = [port] {
+      if (port->CarrierDetect()) port->WaitHook();
+    };
+  }
   UploadTestResult result = RunUploadTest(machine_, waitHook, state_.DoorConfig.UploadTest,
                                           hostFile, state_.DoorConfig.UploadTestSeconds);
   if (result.passed) return true;
