@@ -198,6 +198,89 @@ std::vector<Hostile> HostileArchives() {
   };
 }
 
+// The real door on a loopback line whose caller sends files with lrzsz's sz
+// straight on the line, unannounced, and answers each description prompt.
+class UploadSession {
+ public:
+  explicit UploadSession(std::vector<std::string> configKeys) {
+    port_ = FreeLoopbackPort();
+    mkbbs::BbsOptions options;
+    options.caller.connectSpeed = 38400;
+    options.caller.ansiGraphics = false;
+    options.transferProgram = kToolsDirectory / "hslink" / "hslink";
+    options.events = {mkbbs::EventFields{}};
+    options.serialBinding = "tcp-listen 127.0.0.1:" + std::to_string(port_);
+    options.configKeys = std::move(configKeys);
+    tree_ = mkbbs::GenerateBbsDirectory(work_.path() / "bbs", options);
+    fs::create_directories(sources());
+  }
+
+  fs::path sources() const { return work_.path() / "uploads"; }
+  const mkbbs::BbsTree& tree() const { return tree_; }
+  fs::path Host(const std::string& dosPath) const { return tree_.HostPath(dosPath); }
+  std::string Diagnostics() const {
+    return "caller received:\n" + (line_ ? line_->received() : std::string()) + "\ndoor output:\n" +
+           ReadHostFile(work_.path() / "door.txt");
+  }
+
+  // Starts the door and the transfer, and sends the files with sz.
+  void Send(const std::vector<std::string>& names) {
+    door_.emplace(std::vector<std::string>{TANDREL_BINARY, tree_.DoorArguments()},
+                  std::vector<std::string>{"TANDREL_MACHINE=" + tree_.machineFile.string()},
+                  work_.path() / "door.txt");
+    line_ = CallerLine::ConnectTcp(port_, kPatience);
+    ASSERT_TRUE(line_.has_value());
+    ASSERT_TRUE(line_->WaitForNext("Enter Command", kPatience)) << Diagnostics();
+    line_->Send("s");
+    ASSERT_TRUE(line_->WaitForNext("to start transfer? ", kPatience)) << Diagnostics();
+    line_->Send("\r");
+    // Nothing to download: the door's program asks for the caller's files at once.
+    ASSERT_TRUE(
+        line_->WaitForNext("**\x18"
+                           "B01",
+                           kPatience))
+        << Diagnostics();
+    std::vector<std::string> send = {"sz", "-b"};
+    for (const std::string& name : names) send.push_back((sources() / name).string());
+    pid_t sz = fork();
+    if (sz == 0) {
+      std::vector<char*> argv;
+      for (std::string& arg : send) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      dup2(line_->fd(), 0);
+      dup2(line_->fd(), 1);
+      int quiet = open("/dev/null", O_WRONLY);
+      dup2(quiet, 2);
+      execvp("sz", argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(sz, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Diagnostics();
+  }
+  void WaitFor(const std::string& text) {
+    ASSERT_TRUE(line_->WaitForNext(text, kPatience)) << text << "\n" << Diagnostics();
+  }
+  void Answer(const std::string& prompt, const std::string& reply) {
+    WaitFor(prompt);
+    line_->Send(reply);
+  }
+  // From the statistics (once shown) back to the menu and out.
+  void LeaveFromStatistics() {
+    line_->Send(" ");
+    Answer("Enter Command", "q");
+    EXPECT_EQ(door_->WaitExit(kPatience), 0) << Diagnostics();
+  }
+  pid_t doorPid() const { return door_->pid(); }
+
+ private:
+  sim::TempDirectory work_;
+  int port_ = -1;
+  mkbbs::BbsTree tree_;
+  std::optional<ChildProcess> door_;
+  std::optional<CallerLine> line_;
+};
+
 // Each hostile archive is uploaded and listed as it would be without DIZ;
 // the door's memory stays small and each archive costs it a few seconds at
 // most.
@@ -205,72 +288,22 @@ TEST(FilebaseUploads, HostileArchivesAreListedWithoutDescriptions) {
   for (const char* program : {"sz", "rz"}) {
     if (!HaveProgram(program)) GTEST_SKIP() << program << " is not installed";
   }
-  sim::TempDirectory work;
-  int port = FreeLoopbackPort();
-  mkbbs::BbsOptions options;
-  options.caller.connectSpeed = 38400;
-  options.caller.ansiGraphics = false;
-  options.transferProgram = kToolsDirectory / "hslink" / "hslink";
-  options.events = {mkbbs::EventFields{}};
-  options.serialBinding = "tcp-listen 127.0.0.1:" + std::to_string(port);
-  options.configKeys = {"DIZ"};
-  mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(work.path() / "bbs", options);
-  fs::path uploads = work.path() / "uploads";
-  fs::create_directories(uploads);
+  UploadSession session({"DIZ"});
   std::vector<Hostile> hostile = HostileArchives();
-  std::vector<std::string> send = {"sz", "-b"};
+  std::vector<std::string> names;
   for (const Hostile& archive : hostile) {
-    archives::WriteFile(uploads / archive.name, archive.bytes);
-    send.push_back((uploads / archive.name).string());
+    archives::WriteFile(session.sources() / archive.name, archive.bytes);
+    names.push_back(archive.name);
   }
-
-  ChildProcess door({TANDREL_BINARY, tree.DoorArguments()},
-                    {"TANDREL_MACHINE=" + tree.machineFile.string()}, work.path() / "door.txt");
-  std::optional<CallerLine> line = CallerLine::ConnectTcp(port, kPatience);
-  ASSERT_TRUE(line.has_value());
-  auto diagnostics = [&] {
-    return "caller received:\n" + line->received() + "\ndoor output:\n" +
-           ReadHostFile(work.path() / "door.txt");
-  };
-  ASSERT_TRUE(line->WaitForNext("Enter Command", kPatience)) << diagnostics();
-  line->Send("s");
-  ASSERT_TRUE(line->WaitForNext("to start transfer? ", kPatience)) << diagnostics();
-  line->Send("\r");
-  // Nothing to send: the door's program asks for the caller's files at once.
-  int status = 0;
-  ASSERT_TRUE(
-      line->WaitForNext("**\x18"
-                        "B01",
-                        kPatience))
-      << diagnostics();
-  pid_t sz = fork();
-  if (sz == 0) {
-    std::vector<char*> argv;
-    for (std::string& arg : send) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    dup2(line->fd(), 0);
-    dup2(line->fd(), 1);
-    int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, 2);
-    execvp("sz", argv.data());
-    _exit(127);
-  }
-  waitpid(sz, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << diagnostics();
+  session.Send(names);
   auto start = Clock::now();
-  for (size_t i = 0; i < hostile.size(); ++i) {
-    ASSERT_TRUE(line->WaitForNext("File description?", kPatience)) << diagnostics();
-    line->Send("hostile\r");
-  }
-  ASSERT_TRUE(line->WaitForNext("Press any key to continue....", kPatience)) << diagnostics();
+  for (size_t i = 0; i < hostile.size(); ++i) session.Answer("File description?", "hostile\r");
+  session.WaitFor("Press any key to continue....");
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  long peak = PeakKilobytes(door.pid());
-  line->Send(" ");
-  ASSERT_TRUE(line->WaitForNext("Enter Command", kPatience)) << diagnostics();
-  line->Send("q");
-  EXPECT_EQ(door.WaitExit(kPatience), 0) << diagnostics();
+  long peak = PeakKilobytes(session.doorPid());
+  session.LeaveFromStatistics();
 
-  std::string listing = ReadHostFile(tree.HostPath(tree.uploadDirectory + "SFFILES.BBS"));
+  std::string listing = ReadHostFile(session.Host(session.tree().uploadDirectory + "SFFILES.BBS"));
   for (const Hostile& archive : hostile) {
     EXPECT_NE(listing.find(archive.name), std::string::npos) << archive.name << "\n" << listing;
   }
@@ -282,6 +315,46 @@ TEST(FilebaseUploads, HostileArchivesAreListedWithoutDescriptions) {
   EXPECT_LT(seconds, 3.0 * static_cast<double>(hostile.size()) + 5) << seconds;
   std::cout << "hostile archives: " << seconds << " s from the last upload to the statistics, "
             << peak << " KB peak of the door\n";
+}
+
+// The SysOp's test on real uploads: the caller chose a name that would run
+// commands in a shell; the test program gets it as one argument and nothing
+// runs. A file the program fails goes to the door's FAILED folder unlisted.
+TEST(FilebaseUploads, TheUploadTestSeesTheCallersNameAsOneArgument) {
+  for (const char* program : {"sz", "rz"}) {
+    if (!HaveProgram(program)) GTEST_SKIP() << program << " is not installed";
+  }
+  UploadSession session({"TESTTIME=20"});
+  fs::path seen = session.sources().parent_path() / "seen";
+  fs::path check = session.sources().parent_path() / "check.sh";
+  std::ofstream(check) << "#!/bin/sh\nprintf '[%s]\\n' \"$@\" >> '" << seen.string()
+                       << "'\ncase \"$2\" in *FAIL*) exit 9;; esac\n";
+  fs::permissions(check, fs::perms::owner_all);
+  AddConfigLines(session.tree(), {"TEST=" + check.string() + " --file %f"});
+  const std::string hostile = "it's a \"game\"; $(touch PWNED) ..zip";
+  archives::WriteFile(session.sources() / hostile, "hostile name");
+  archives::WriteFile(session.sources() / "FAIL.ZIP", "fails");
+  session.Send({hostile, "FAIL.ZIP"});
+  session.Answer("File description?", "odd name\r");
+  session.WaitFor("Press any key to continue....");
+  session.LeaveFromStatistics();
+
+  std::string arguments = ReadHostFile(seen);
+  fs::path workFile = session.Host(session.tree().doorDirectory + "TDLTR01.WRK\\");
+  EXPECT_NE(arguments.find("[--file]\n[" + (workFile / hostile).string() + "]\n"),
+            std::string::npos)
+      << arguments;
+  EXPECT_NE(arguments.find("FAIL.ZIP]\n"), std::string::npos) << arguments;
+  EXPECT_FALSE(fs::exists(workFile / "PWNED"));
+  EXPECT_FALSE(fs::exists(session.Host(session.tree().doorDirectory + "PWNED")));
+  EXPECT_FALSE(fs::exists(session.Host(session.tree().uploadDirectory + "FAIL.ZIP")));
+  EXPECT_EQ(ReadHostFile(session.Host(session.tree().doorDirectory + "FAILED\\FAIL.ZIP")), "fails");
+  std::string listing = ReadHostFile(session.Host(session.tree().uploadDirectory + "SFFILES.BBS"));
+  EXPECT_NE(listing.find("  Odd Name\r\n"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("FAIL.ZIP"), std::string::npos) << listing;
+  std::string log = ReadHostFile(session.Host(session.tree().bbsDirectory + "CALLERS.TMP"));
+  EXPECT_NE(log.find("\xE8  Upload test failed for FAIL.ZIP: exit code 9\r\n"), std::string::npos)
+      << log;
 }
 
 }  // namespace

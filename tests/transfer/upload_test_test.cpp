@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,12 +20,18 @@ namespace fs = std::filesystem;
 using Words = std::vector<std::string>;
 
 // Running, and not just a zombie waiting for whoever adopted it to reap it.
-bool Alive(pid_t pid) {
+bool Running(pid_t pid) {
   if (kill(pid, 0) != 0) return false;
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string ignored, state;
   stat >> ignored >> ignored >> state;
   return state != "Z";
+}
+
+// A killed process takes a moment to end on a loaded machine.
+bool Alive(pid_t pid) {
+  for (int i = 0; i < 200 && Running(pid); ++i) usleep(10000);
+  return Running(pid);
 }
 
 TEST(UploadTestWords, SplitAtBlanksWithTheFileAsOneArgument) {
