@@ -118,6 +118,18 @@ TEST_F(UploadTestRun, OnePastItsTimeIsKilledWithItsChildren) {
   EXPECT_EQ(count, 2);
 }
 
+// Nothing the door holds open (the caller's line among it) reaches the program.
+TEST_F(UploadTestRun, TheDoorsDescriptorsStayWithTheDoor) {
+  int held[2];
+  ASSERT_EQ(pipe(held), 0);
+  std::string look =
+      Script("look", "[ -e /proc/$$/fd/" + std::to_string(held[0]) + " ] && exit 5\nexit 0");
+  UploadTestResult result = Run(look);
+  close(held[0]);
+  close(held[1]);
+  EXPECT_TRUE(result.passed) << result.outcome;
+}
+
 // The caller chose the file's name: blanks, quotes, a semicolon, a command
 // substitution and dots stay one argument, and nothing of it runs.
 TEST_F(UploadTestRun, AHostileNameIsOneArgumentAndRunsNothing) {

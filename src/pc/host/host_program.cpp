@@ -1,6 +1,7 @@
 #include "pc/host/host_program.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -25,9 +26,17 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
+// Nothing of the door's goes with the program: not the caller's line, not
+// a file the door holds open.
+void CloseDoorDescriptorsOnExec() {
+  if (close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) == 0) return;
+  for (int fd = 3; fd < 1024; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void ExecInChild(char* const* argv, int reportWrite) {
   setpgid(0, 0);
+  CloseDoorDescriptorsOnExec();
   for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
