@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <stdexcept>
 #include <utility>
 
 #include "pc/console_device.h"
@@ -194,6 +195,9 @@ void Machine::AddEmergencyCleanup(EmergencyCleanup cleanup, void* context) {
       return;
     }
   }
+  // The slots are fixed so that a signal handler can walk them; a cleanup
+  // that found none would leave host state unrestored after a crash.
+  throw std::out_of_range("no slot left for an emergency cleanup");
 }
 
 void Machine::RemoveEmergencyCleanup(void* context) {

@@ -1,5 +1,6 @@
 #include "format/number_picture.h"
 #include "run/abort_reason.h"
+#include "run/abort_reason_places.h"
 #include "run/clock_time_text.h"
 #include "run/door.h"
 #include "run/version.h"
@@ -25,8 +26,13 @@ void Door::AbortDoor(AbortReason reason) {
   } else if (!localLine.empty()) {
     caller.WriteLocalLine(localLine);
   }
-  // The screen that shows it is gone when the door has ended.
-  if (!localLine.empty()) machine_.AddEndNotice(localLine);
+  // The screen that shows it is gone when the door has ended; the SysOp
+  // there also needs the host place the door looked at.
+  if (!localLine.empty()) {
+    machine_.AddEndNotice(localLine + AbortPlaceText(reason, state_, machine_));
+    std::string hint = AbortHintText(reason, state_);
+    if (!hint.empty()) machine_.AddEndNotice(hint);
+  }
   if (row.Does(kEndsAtOnce)) machine_.Terminate(2);
   if (!logLine.empty()) LogLine(bbs::kErrorMarker, logLine);
   if (row.Does(kHangsUp)) state_.HangUpOnClose = true;

@@ -12,6 +12,8 @@ constexpr size_t kConfigFileNameLength = 79;
 constexpr size_t kBbsNameLength = 50;
 constexpr size_t kLogFileNameLength = 79;
 constexpr size_t kUploadDirectoryLength = 67;
+constexpr size_t kUploadTestLength = 255;
+constexpr int kMostTestSeconds = 86400;
 
 std::string WithoutComment(std::string_view text) {
   return std::string(text.substr(0, text.find(';')));
@@ -29,6 +31,37 @@ bool Holds(const std::string& text, std::string_view key) {
   return text.find(key) != std::string::npos;
 }
 
+// The keys the file bases of later years brought. They are read only at the
+// start of a line: found anywhere, as the old keys are, a board named "Dizzy"
+// would turn on archive descriptions.
+std::string WordAtStart(const std::string& upper) {
+  std::string text = format::TrimBlanks(upper);
+  return text.substr(0, text.find_first_of(" \t"));
+}
+
+// The value after a key at the start of the line as written, without the
+// comment and the blanks around it.
+std::string ValueAfter(std::string_view line, std::string_view key) {
+  std::string text = format::TrimBlanks(WithoutComment(line));
+  return format::TrimBlanks(std::string_view(text).substr(key.size()));
+}
+
+bool StartsWithKey(std::string_view line, std::string_view key) {
+  std::string start = format::UpperText(format::TrimBlanks(line).substr(0, key.size()));
+  return start == key;
+}
+
+// Whole seconds from 1 to a day; anything else keeps what was there.
+void ApplyTestSeconds(DoorConfig& config, std::string_view value) {
+  if (value.empty() || value.size() > 5) return;
+  int seconds = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return;
+    seconds = seconds * 10 + (c - '0');
+  }
+  if (seconds >= 1 && seconds <= kMostTestSeconds) config.UploadTestSeconds = seconds;
+}
+
 }  // namespace
 
 std::string ConfigFileNameFrom(std::string_view switchValue) {
@@ -37,6 +70,12 @@ std::string ConfigFileNameFrom(std::string_view switchValue) {
 }
 
 bool ApplyConfigLine(DoorConfig& config, std::string_view rawLine) {
+  // The program's path and arguments keep their case and may run past the
+  // 79 characters the other keys are read from.
+  if (StartsWithKey(rawLine, "TEST=")) {
+    config.UploadTest = format::CutText(ValueAfter(rawLine, "TEST="), kUploadTestLength);
+    return true;
+  }
   std::string_view line = rawLine.substr(0, std::min(rawLine.size(), kLineLength));
   std::string upper = WithoutComment(format::UpperText(std::string(line)));
   bool held = false;
@@ -62,6 +101,14 @@ bool ApplyConfigLine(DoorConfig& config, std::string_view rawLine) {
   if (Holds(upper, "NODUPCHK")) config.DupeCheck = false;
   if (Holds(upper, "FREEDL")) config.FreeDownloads = true;
   if (Holds(upper, "NOSWAP")) config.SwapOut = false;
+  if (WordAtStart(upper) == "DIZ") {
+    config.ArchiveDescriptions = true;
+    held = true;
+  }
+  if (StartsWithKey(upper, "TESTTIME=")) {
+    ApplyTestSeconds(config, ValueAfter(upper, "TESTTIME="));
+    held = true;
+  }
   return held;
 }
 
@@ -79,7 +126,7 @@ bool ReadDoorConfig(pc::Machine& machine, std::string_view configFileName,
   if (file.OpenRead(*path) != pc::dos::kOk) return false;
   std::string line;
   for (int number = 1;; ++number) {
-    pc::dos::DosResult<bool> read = file.ReadLine(line, kLineLength);
+    pc::dos::DosResult<bool> read = file.ReadLine(line, kUploadTestLength);
     if (!read.ok()) {
       file.Close();
       return false;

@@ -17,14 +17,22 @@ struct DoorConfig {
   bool DupeCheck = true;
   bool FreeDownloads = false;
   bool SwapOut = true;
+  // Uploads that are archives get their FILE_ID.DIZ (or DESC.SDI) listed.
+  bool ArchiveDescriptions = false;  // DIZ
+  // The SysOp's program run on every received file before it is placed,
+  // with its arguments, case as written; empty: none.
+  std::string UploadTest;      // TEST=, up to 255
+  int UploadTestSeconds = 60;  // TESTTIME=, 1 to 86400
 };
 
 // The configuration file's name from the /C value.
 std::string ConfigFileNameFrom(std::string_view switchValue);
 
-// One line of the file (at most 79 characters of it are looked at). Every key
-// the line holds takes effect; text that is no key is ignored. False when the
-// line holds no key.
+// One line of the file (at most 79 characters of it are looked at, but for
+// TEST=). Every key the line holds takes effect; text that is no key is
+// ignored. False when the line holds no key. DIZ, TEST= and TESTTIME= count
+// only at the start of their line, and a TEST= line is no other key: a
+// program's path may well hold NOBEEP or DEST= as letters.
 bool ApplyConfigLine(DoorConfig& config, std::string_view line);
 
 // The first word of a line, as the door sees it (the first 79 characters,

@@ -12,34 +12,36 @@ bool IsFile(pc::Machine& machine, const std::string& path) {
   return (attributes.value & (pc::dos::kDirectory | pc::dos::kVolumeLabel)) == 0;
 }
 
-std::optional<std::string> FindOnSearchPath(pc::Machine& machine, std::string_view name) {
+void AddSearchPath(pc::Machine& machine, std::string_view name, std::vector<std::string>& places) {
   std::string searchPath = machine.Environment("PATH").value_or("");
   size_t start = 0;
   while (start <= searchPath.size()) {
     size_t end = searchPath.find(';', start);
     if (end == std::string::npos) end = searchPath.size();
     std::string element = searchPath.substr(start, end - start);
-    if (!element.empty()) {
-      std::string candidate = format::EnsureDirSlash(element) + std::string(name);
-      if (IsFile(machine, candidate)) return candidate;
-    }
+    if (!element.empty()) places.push_back(format::EnsureDirSlash(element) + std::string(name));
     start = end + 1;
   }
-  return std::nullopt;
 }
 
 }  // namespace
 
+std::vector<std::string> PlacesLookedAt(pc::Machine& machine, std::string_view name,
+                                        std::string_view doorDirectory) {
+  std::vector<std::string> places;
+  if (name.empty()) return places;
+  places.emplace_back(name);
+  if (machine.dosMajor() >= 3) places.push_back(std::string(doorDirectory) + std::string(name));
+  AddSearchPath(machine, name, places);
+  return places;
+}
+
 std::optional<std::string> FindOnPath(pc::Machine& machine, std::string_view name,
                                       std::string_view doorDirectory) {
-  if (name.empty()) return std::nullopt;
-  std::string asGiven(name);
-  if (IsFile(machine, asGiven)) return asGiven;
-  if (machine.dosMajor() >= 3) {
-    std::string inDoorDirectory = std::string(doorDirectory) + asGiven;
-    if (IsFile(machine, inDoorDirectory)) return inDoorDirectory;
+  for (const std::string& place : PlacesLookedAt(machine, name, doorDirectory)) {
+    if (IsFile(machine, place)) return place;
   }
-  return FindOnSearchPath(machine, name);
+  return std::nullopt;
 }
 
 }  // namespace run

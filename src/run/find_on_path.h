@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/machine.h"
 
@@ -14,5 +15,9 @@ namespace run {
 // order. The path that named an existing file, or nothing.
 std::optional<std::string> FindOnPath(pc::Machine& machine, std::string_view name,
                                       std::string_view doorDirectory);
+
+// Every path FindOnPath looks at for the name, in its order.
+std::vector<std::string> PlacesLookedAt(pc::Machine& machine, std::string_view name,
+                                        std::string_view doorDirectory);
 
 }  // namespace run

@@ -40,6 +40,8 @@ SysOp keys at the console, while the door waits on the caller's line:
 Exit codes: 0 after a normal close; 1 after an abort or for a bad machine
 file; 2 when the drop file cannot be read; a runtime error's number (200 and
 up) when the door dies of one (the report is in MIRALOFT.ERR).
+To try the door: tandrel-mkbbs DIR writes a sample BBS and prints how to start
+the door on it; tandrel-caller calls its line (each with --help).
 See tandrel(1).
 )";
 

@@ -6,6 +6,7 @@
 #include "bbs/file_areas.h"
 #include "format/case_map.h"
 #include "pc/dos/country.h"
+#include "run/abort_reason_places.h"
 #include "run/door.h"
 #include "term/serial/serial_driver.h"
 #include "term/serial/serial_port.h"
@@ -41,6 +42,20 @@ void LoadAreas(Door& door) {
   if (abort) door.AbortDoor(*abort);
 }
 
+// Uploads the door cannot copy to DEST= are left in the door's own
+// directory, where nobody looks for them: a DEST= that is not there is named
+// for the SysOp from the start, before any caller's upload goes astray.
+void NoteMissingUploadDirectory(Door& door) {
+  const DoorState& s = door.state();
+  const std::string& directory = s.DoorConfig.UploadDirectory;
+  if (directory.empty()) return;
+  pc::dos::FileSystem& files = door.machine().files();
+  if (files.HostPath(directory).ok()) return;
+  door.machine().AddEndNotice("DEST=" + directory + " (" + HostPathTried(files, directory) +
+                              "): no such directory; uploads go to the door's directory " +
+                              s.DoorDirectory);
+}
+
 }  // namespace
 
 Door& PrepareRun(pc::Machine& machine, const UpperFloors& upper) {
@@ -66,6 +81,7 @@ Door& PrepareRun(pc::Machine& machine, const UpperFloors& upper) {
 void RunDoor(pc::Machine& machine, const UpperFloors& upper) {
   Door& door = PrepareRun(machine, upper);
   door.StartDoor();
+  NoteMissingUploadDirectory(door);
   LoadAreas(door);
   door.MainMenu();
 }

@@ -9,6 +9,7 @@
 #include "screen/local_screen.h"
 #include "term/palette.h"
 #include "transfer/clamped_sum.h"
+#include "transfer/received_file_checks.h"
 
 namespace transfer {
 namespace {
@@ -38,6 +39,8 @@ void UploadProcessing::CollectUploads() {
     ++state_.uploadedFiles;
     int32_t size = ClampedSum(found.size, 0);
     if (int n = AnnouncedEntry(found.name); n > 0) {
+      run::UploadEntry& entry = state_.UploadQueue.entries[static_cast<size_t>(n - 1)];
+      if (!ReceivedFileChecks(state_, machine_).Admit(found.name, entry.description)) continue;
       state_.UploadQueue.entries[static_cast<size_t>(n - 1)].fileSize = size;
       state_.uploadedBytes = ClampedSum(state_.uploadedBytes, size);
       PlaceUpload(n);
@@ -118,12 +121,16 @@ void UploadProcessing::AdoptUpload(std::string_view name, int32_t size) {
       bbs::IsDuplicateName(machine_.files(), *state_.heap, *state_.fileAreas, name)) {
     return TurnAwayDuplicate();
   }
+  std::string archiveDescription;
+  if (!ReceivedFileChecks(state_, machine_).Admit(name, archiveDescription)) return;
   state_.uploadedBytes = ClampedSum(state_.uploadedBytes, size);
   run::UploadQueue& queue = state_.UploadQueue;
   if (queue.count >= queues::kMaxQueueEntries) {
     // No slot is left for it: it is filed and logged all the same, and no
     // entry is written past the last slot.
-    Place(run::UploadEntry{shown, size, std::string(kNoDescription)});
+    Place(run::UploadEntry{
+        shown, size,
+        archiveDescription.empty() ? std::string(kNoDescription) : archiveDescription});
     return;
   }
   int n = queue.count + 1;
@@ -131,7 +138,7 @@ void UploadProcessing::AdoptUpload(std::string_view name, int32_t size) {
   queue.count = static_cast<int16_t>(n);
   run::UploadEntry& entry = queue.entries[static_cast<size_t>(n - 1)];
   entry = run::UploadEntry{shown, size, ""};
-  std::string description = AskDescription();
+  std::string description = archiveDescription.empty() ? AskDescription() : archiveDescription;
   entry.description = description.empty() ? std::string(kNoDescription) : description;
   PlaceUpload(n);
 }

@@ -321,15 +321,17 @@ TEST_F(WriteBackTest, ProcessesWritingBackIntoOneDirectoryNeverTearTheFile) {
     for (int node = 0; node < writers; ++node) {
       pid_t child = fork();
       if (child == 0) {
-        sim::SimOptions options;
-        options.machineFile = "[drives]\nC = " + sim.root().string() + "\n";
-        sim::SimMachine own(options);
-        DoorLog ownLog(own.machine());
-        CallerRecord theirs = record;
-        theirs.totalUploads = static_cast<int16_t>(1000 + node * 111);
-        theirs.location = std::string(static_cast<size_t>(node % 7) * 3, 'L');
-        for (int round = 0; round < 20; ++round) {
-          WriteBackDropFile(own.machine().files(), theirs, source, ownLog);
+        {  // scoped, so that the machine's temporary drive is removed before _exit
+          sim::SimOptions options;
+          options.machineFile = "[drives]\nC = " + sim.root().string() + "\n";
+          sim::SimMachine own(options);
+          DoorLog ownLog(own.machine());
+          CallerRecord theirs = record;
+          theirs.totalUploads = static_cast<int16_t>(1000 + node * 111);
+          theirs.location = std::string(static_cast<size_t>(node % 7) * 3, 'L');
+          for (int round = 0; round < 20; ++round) {
+            WriteBackDropFile(own.machine().files(), theirs, source, ownLog);
+          }
         }
         _exit(0);
       }

@@ -127,11 +127,13 @@ TEST_F(FileAreasTest, TheListIsReplacedWholeOrNotAtAll) {
   for (int node = 0; node < 32; ++node) {
     pid_t child = fork();
     if (child == 0) {
-      sim::SimOptions own;
-      own.machineFile = "[drives]\nC = " + sim.root().string() + "\n";
-      sim::SimMachine machine(own);
-      for (int start = 0; start < 10; ++start) {
-        WriteDirectoryList(machine.machine().files(), tree.doorDirectory, heap, table);
+      {  // scoped, so that the machine's temporary drive is removed before _exit
+        sim::SimOptions own;
+        own.machineFile = "[drives]\nC = " + sim.root().string() + "\n";
+        sim::SimMachine machine(own);
+        for (int start = 0; start < 10; ++start) {
+          WriteDirectoryList(machine.machine().files(), tree.doorDirectory, heap, table);
+        }
       }
       _exit(0);
     }

@@ -20,19 +20,22 @@ TEST(EndNotice, StartUpFailuresAndIgnoredLinesAreLeftBelowTheRestoredTerminal) {
     const char* name;
     void (*breakTree)(const mkbbs::BbsTree& tree);
     std::string notices;
+    std::string exit;
   } cases[] = {
       {"no drop file",
        [](const mkbbs::BbsTree& tree) {
          std::filesystem::remove(tree.HostPath(tree.dropDirectory + tree.dropFileName));
        },
-       "\ntandrel: Unable to read door data file!  Aborting!!!\nEXIT=2\n"},
+       // The host place the door looked at follows, wrapped at the pane's width.
+       "\ntandrel: Unable to read door data file!  Aborting!!!  (no drop file in ", "\nEXIT=2\n"},
       {"a misspelt keyword, then no file areas",
        [](const mkbbs::BbsTree& tree) {
          sim::AppendHostFile(tree.HostPath(tree.doorDirectory + "TANDREL.CFG"), "NOSWPA\r\n");
          std::filesystem::remove(tree.HostPath(tree.bbsDirectory + "SFFAREA.DAT"));
        },
        ": NOSWPA: unknown keyword, line ignored\n"
-       "tandrel: Unable to read file area data file!  Aborting!!!\nEXIT=1\n"},
+       "tandrel: Unable to read file area data file!  Aborting!!!  (",
+       "\nEXIT=1\n"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
@@ -49,6 +52,7 @@ TEST(EndNotice, StartUpFailuresAndIgnoredLinesAreLeftBelowTheRestoredTerminal) {
     ASSERT_TRUE(pane.WaitFor("EXIT=")) << pane.Capture();
     std::string screen = pane.Capture();
     EXPECT_NE(screen.find(test.notices), std::string::npos) << screen;
+    EXPECT_NE(screen.find(test.exit), std::string::npos) << screen;
   }
 }
 

@@ -24,7 +24,8 @@ TEST(HelpAndVersion, AnswerWithoutStartingTheDoor) {
        0,
        {"Usage: tandrel [SWITCH]...", "  /DAT=DIR ", "'/DAT=\"/srv/bbs/node-1/\"'",
         "TANDREL_MACHINE", "  F10   send the caller back to the BBS without a message\n",
-        "Exit codes: 0 after a normal close; 1 after an abort"}},
+        "Exit codes: 0 after a normal close; 1 after an abort",
+        "To try the door: tandrel-mkbbs DIR writes a sample BBS"}},
       {{"--version"}, 0, {"Tandrel v0.33\u03B2\n"}},
       // Not the only argument, or not spelt so: the door starts, and stops at
       // the machine file.

@@ -13,8 +13,7 @@
 
 namespace {
 
-const std::filesystem::path kCallerTool =
-    std::filesystem::path(TANDREL_BINARY).parent_path() / "tools" / "caller" / "caller";
+const std::filesystem::path kCallerTool = CALLER_BINARY;
 
 using e2e::Row;
 using e2e::WaitForPath;

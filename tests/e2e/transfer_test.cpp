@@ -36,8 +36,7 @@ std::string PrintName(const testing::TestParamInfo<TransferCase>& info) {
   return info.param.name;
 }
 
-const std::filesystem::path kToolsDirectory =
-    std::filesystem::path(TANDREL_BINARY).parent_path() / "tools";
+const std::filesystem::path kTransferProgram = HSLINK_BINARY;
 
 // The caller's end of the door's line, which also runs the caller's ZMODEM
 // programs on it.
@@ -97,14 +96,14 @@ class Transfer : public testing::TestWithParam<TransferCase> {
     for (const char* program : {"sz", "rz"}) {
       if (!HaveProgram(program)) GTEST_SKIP() << program << " is not installed";
     }
-    ASSERT_TRUE(std::filesystem::exists(kToolsDirectory / "hslink" / "hslink"));
+    ASSERT_TRUE(std::filesystem::exists(kTransferProgram));
     const TransferCase& c = GetParam();
     port_ = FreeLoopbackPort();
     mkbbs::BbsOptions options;
     options.caller.connectSpeed = 38400;
     options.caller.ansiGraphics = false;
     options.configKeys = c.configKeys;
-    options.transferProgram = kToolsDirectory / "hslink" / "hslink";
+    options.transferProgram = kTransferProgram;
     // No timed event: the credit must not depend on the hour the test runs at.
     options.events = {mkbbs::EventFields{}};
     options.serialBinding = c.link == Link::kPty ? "pty " + (directory_.path() / "line").string()
@@ -289,7 +288,7 @@ TEST_P(CallerToolTransfer, QueuesTransfersAndFilesAWholeVisit) {
   if (!HaveProgram("tmux") || !HaveProgram("sz") || !HaveProgram("rz")) {
     GTEST_SKIP() << "tmux and lrzsz are needed";
   }
-  const std::filesystem::path callerTool = kToolsDirectory / "caller" / "caller";
+  const std::filesystem::path callerTool = std::filesystem::path(CALLER_BINARY);
   ASSERT_TRUE(std::filesystem::exists(callerTool));
   sim::TempDirectory work;
   int port = FreeLoopbackPort();
@@ -300,7 +299,7 @@ TEST_P(CallerToolTransfer, QueuesTransfersAndFilesAWholeVisit) {
   bool onPty = GetParam() == Link::kPty;
   options.serialBinding =
       onPty ? "pty " + link.string() : "tcp-listen 127.0.0.1:" + std::to_string(port);
-  options.transferProgram = kToolsDirectory / "hslink" / "hslink";
+  options.transferProgram = kTransferProgram;
   mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(work.path() / "bbs", options);
   std::string download;
   std::filesystem::path downloadSource;

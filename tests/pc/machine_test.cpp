@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,32 @@ TEST(Machine, ExitProceduresRunLastInstalledFirstAndOnce) {
   sim.machine().exitProcedures().RunAll();
   sim.machine().exitProcedures().RunAll();
   EXPECT_EQ(order, (std::vector<std::string>{"swap executor", "error reporter", "serial driver"}));
+}
+
+// The cleanups live in fixed slots a signal handler can walk: one that finds
+// no slot is refused aloud, never dropped, and the ones in place still run.
+TEST(Machine, AnEmergencyCleanupWithoutASlotIsRefusedNotDropped) {
+  sim::SimMachine sim;
+  static int ran = 0;
+  ran = 0;
+  auto count = [](void*) { ++ran; };
+  std::vector<int> contexts(32);
+  int added = 0;
+  bool refused = false;
+  for (int& context : contexts) {
+    try {
+      sim.machine().AddEmergencyCleanup(count, &context);
+      ++added;
+    } catch (const std::out_of_range&) {
+      refused = true;
+      break;
+    }
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_GT(added, 0);
+  sim.machine().RunEmergencyCleanups();
+  EXPECT_EQ(ran, added);
+  for (int& context : contexts) sim.machine().RemoveEmergencyCleanup(&context);
 }
 
 TEST(Machine, EnvironmentIsLookedUpWithoutRegardToCase) {

@@ -34,6 +34,9 @@ void ExpectSame(const DoorConfig& actual, const DoorConfig& expected) {
   EXPECT_EQ(actual.DupeCheck, expected.DupeCheck);
   EXPECT_EQ(actual.FreeDownloads, expected.FreeDownloads);
   EXPECT_EQ(actual.SwapOut, expected.SwapOut);
+  EXPECT_EQ(actual.ArchiveDescriptions, expected.ArchiveDescriptions);
+  EXPECT_EQ(actual.UploadTest, expected.UploadTest);
+  EXPECT_EQ(actual.UploadTestSeconds, expected.UploadTestSeconds);
 }
 
 TEST(ApplyConfigLine, KeysAndTheirValues) {
@@ -67,6 +70,50 @@ TEST(ApplyConfigLine, KeysAndTheirValues) {
        With([](DoorConfig& c) { c.BbsName = std::string(50, 'x'); })},
       {{"DEST=" + std::string(70, 'a')},
        With([](DoorConfig& c) { c.UploadDirectory = std::string(67, 'A'); })},
+  };
+  for (const ConfigCase& test : cases) {
+    SCOPED_TRACE(test.lines.front());
+    DoorConfig config;
+    for (const std::string& line : test.lines) ApplyConfigLine(config, line);
+    ExpectSame(config, test.expected);
+  }
+}
+
+// The keys of the file bases of later years count only at the start of a
+// line, and a TEST= line is that key alone.
+TEST(ApplyConfigLine, ArchiveDescriptionAndUploadTestKeys) {
+  const std::string longTest =
+      "TEST=/srv/bbs/bin/scanner --database /srv/bbs/share/signatures "
+      "--quiet --no-summary %f";
+  const ConfigCase cases[] = {
+      {{"DIZ"}, With([](DoorConfig& c) { c.ArchiveDescriptions = true; })},
+      {{"  diz   ; list FILE_ID.DIZ"}, With([](DoorConfig& c) { c.ArchiveDescriptions = true; })},
+      {{"; DIZ"}, Defaults()},
+      {{"BBS=The Dizzy DIZ"}, With([](DoorConfig& c) { c.BbsName = "The Dizzy DIZ"; })},
+      {{"DIZZY"}, Defaults()},
+      {{"DIZ NOSWAP"}, With([](DoorConfig& c) {
+         c.ArchiveDescriptions = true;
+         c.SwapOut = false;
+       })},
+      {{"TEST=/usr/bin/Scan --Quiet %f ; the virus scan"},
+       With([](DoorConfig& c) { c.UploadTest = "/usr/bin/Scan --Quiet %f"; })},
+      {{"test= C:\\Bin\\Check.Exe"},
+       With([](DoorConfig& c) { c.UploadTest = "C:\\Bin\\Check.Exe"; })},
+      {{longTest}, With([](DoorConfig& c) {
+         c.UploadTest =
+             "/srv/bbs/bin/scanner --database /srv/bbs/share/signatures --quiet "
+             "--no-summary %f";
+       })},
+      {{"TEST=/opt/nobeep/noswap-dest=check"},
+       With([](DoorConfig& c) { c.UploadTest = "/opt/nobeep/noswap-dest=check"; })},
+      {{"TEST=/bin/scan", "TEST="}, Defaults()},
+      {{"TESTTIME=15"}, With([](DoorConfig& c) { c.UploadTestSeconds = 15; })},
+      {{"TestTime= 86400 ; a day"}, With([](DoorConfig& c) { c.UploadTestSeconds = 86400; })},
+      {{"TESTTIME=0"}, Defaults()},
+      {{"TESTTIME=86401"}, Defaults()},
+      {{"TESTTIME=12s"}, Defaults()},
+      {{"TESTTIME="}, Defaults()},
+      {{"TESTTIME=-5"}, Defaults()},
   };
   for (const ConfigCase& test : cases) {
     SCOPED_TRACE(test.lines.front());
@@ -163,6 +210,18 @@ TEST_F(ReadDoorConfigTest, AWholeFileWithLongLinesAndNoLastLineEnd) {
   EXPECT_TRUE(config.SwapOut);  // past the 79 characters that count
   EXPECT_EQ(config.LogFileName, "C:\\L.LOG");
   EXPECT_TRUE(config.NoBeep);
+}
+
+TEST_F(ReadDoorConfigTest, AnUploadTestLongerThanTheOtherLines) {
+  const std::string test = "/srv/bbs/bin/check " + std::string(200, 'a') + " %f";
+  sim_.drive().Write("DOORS/TANDREL.CFG",
+                     "DIZ\r\nTEST=" + test + std::string(100, 'b') + "\r\nTESTTIME=5\r\n");
+  DoorConfig config;
+  ASSERT_TRUE(Read("TANDREL.CFG", config));
+  EXPECT_TRUE(config.ArchiveDescriptions);
+  EXPECT_EQ(config.UploadTest, (test + std::string(100, 'b')).substr(0, 250));
+  EXPECT_EQ(config.UploadTestSeconds, 5);
+  EXPECT_TRUE(sim_.machine().endNotices().empty());
 }
 
 // Lines that hold no key are ignored, as ever, but the SysOp hears of each:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host_files.h"
+#include "mkbbs/bbs_generator.h"
 #include "pc/machine_file.h"
 #include "run/door_config.h"
 #include "sim_machine.h"
@@ -50,9 +51,22 @@ TEST(Examples, TheConfigurationFileHoldsOnlyKeysAndComments) {
   }
   EXPECT_EQ(config.BbsName, "The Night Owl BBS");
   EXPECT_EQ(config.LogFileName, "CALLERS.TMP");
-  EXPECT_EQ(config.UploadDirectory, "C:\\SF\\UPLOADS\\");
+  EXPECT_EQ(config.UploadDirectory, "C:\\FILES\\UPLOADS\\");
   EXPECT_TRUE(config.SwapOut);
   EXPECT_FALSE(config.NoBeep);
+}
+
+// A SysOp tries the examples on a sample BBS first: every directory the
+// configuration names must be one the sample tree has.
+TEST(Examples, TheConfigurationNamesDirectoriesTheSampleBbsHas) {
+  DoorConfig config;
+  std::istringstream lines(ReadExample("TANDREL.CFG"));
+  for (std::string line; std::getline(lines, line);) ApplyConfigLine(config, line);
+  sim::TempDirectory drive;
+  mkbbs::BbsTree tree = mkbbs::GenerateBbs(drive.path(), mkbbs::BbsOptions{});
+  EXPECT_EQ(config.UploadDirectory, tree.uploadDirectory);
+  EXPECT_TRUE(std::filesystem::is_directory(tree.HostPath(config.UploadDirectory)));
+  EXPECT_TRUE(std::filesystem::is_directory(tree.HostPath(tree.doorDirectory)));
 }
 
 }  // namespace

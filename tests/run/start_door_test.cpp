@@ -163,7 +163,10 @@ TEST(AbortDoor, EveryReasonOfALocalStartUp) {
     EXPECT_EQ(bbs.Log(), test.log);
     sim::ScreenSnapshot screen = bbs.Screen();
     EXPECT_TRUE(screen.Contains(test.localLine)) << screen.Text();
-    EXPECT_EQ(bbs.machine().endNotices(), std::vector<std::string>{test.localLine});
+    // The line on standard error is the local one; the host place follows it.
+    ASSERT_EQ(bbs.machine().endNotices().size(), 1u);
+    EXPECT_EQ(bbs.machine().endNotices()[0].rfind(std::string(test.localLine) + "  (", 0), 0u)
+        << bbs.machine().endNotices()[0];
     EXPECT_FALSE(screen.Contains("Closing door")) << screen.Text();
     EXPECT_EQ(bbs.ReadHost("C:\\SF\\SFDOORS.DAT"), dropBefore);
     // The bell is rung on the local screen before every one of these.

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <sstream>
 
+#include "mkbbs/transfer_program.h"
+
 namespace mkbbs {
 namespace {
 
@@ -80,6 +82,11 @@ class Parser {
     if (option == "--speed") return Number(option, 0, 115200, o.caller.connectSpeed);
     if (option == "--security") return Number(option, -32768, 32767, o.caller.securityLevel);
     if (option == "--minutes") return Number(option, 0, 1440, o.caller.minutesLeft);
+    if (option == "--daily-bytes") {
+      return Number(option, 0, INT32_MAX, o.caller.maxDownloadBytesPerDay);
+    }
+    if (option == "--daily-files") return Number(option, 0, 32767, o.caller.maxDownloadsPerDay);
+    if (option == "--force") return void(result_.force = true);
     if (option == "--config") return o.configKeys.push_back(Value(option));
     if (option == "--serial") return void(o.serialBinding = Value(option));
     if (option == "--bbs-name") return void(o.bbsName = Value(option));
@@ -117,7 +124,9 @@ class Parser {
 }  // namespace
 
 const char* const kUsage =
-    "usage: mkbbs OUTPUT-DIRECTORY [options]\n"
+    "usage: tandrel-mkbbs OUTPUT-DIRECTORY [options]\n"
+    "  --force               write into a directory that is not empty (files\n"
+    "                        of an earlier tree there are replaced)\n"
     "  --seed N              the tree drawn from this seed (default 1)\n"
     "  --areas N             file areas (default 6)\n"
     "  --files-per-area N    files in each area that is not left empty (default 5)\n"
@@ -126,10 +135,16 @@ const char* const kUsage =
     "  --layout L            drop file: sfdoors (33 lines) or doorsys (DOOR.SYS)\n"
     "  --speed BPS           caller's connect speed; 0 (default) is a local run\n"
     "  --security N          caller's security level (default 50)\n"
-    "  --minutes N           caller's minutes left (default 60)\n"
+    "  --minutes N           caller's minutes left (default 60, at most 1440)\n"
+    "  --daily-bytes N       caller's download bytes a day (default 2000000;\n"
+    "                        150000 of them are taken today)\n"
+    "  --daily-files N       caller's downloads a day (default 20; 2 taken today)\n"
     "  --config KEY          a line added to TANDREL.CFG (NODUPCHK, NOSWAP, ...)\n"
     "  --serial BINDING      COM port binding for the machine file (pty LINK, tcp-listen H:P)\n"
-    "  --console MODE        terminal or headless (default headless)\n"
+    "  --console MODE        the door's console: terminal (drawn in the terminal the\n"
+    "                        door runs in) or headless (default)\n"
+    "  --hslink PROGRAM      the transfer program linked as C:\\BIN\\HSLINK.EXE\n"
+    "                        (default: tandrel-hslink beside this program, or on the PATH)\n"
     "  --bbs-name TEXT       the BBS= name\n"
     "  --no-proper-case      SFSYSTEM.DAT asks for descriptions as typed\n"
     "  --queue-areas         area 1 open, its first file also in area 2, the last area\n"
@@ -151,8 +166,37 @@ std::string DoorProgramBeside(const std::filesystem::path& mkbbsProgram) {
   return "tandrel";
 }
 
-std::string Summary(const BbsTree& tree, const BbsOptions& options,
-                    const std::string& doorProgram) {
+std::string CallerProgramBeside(const std::filesystem::path& mkbbsProgram) {
+  std::filesystem::path directory = mkbbsProgram.parent_path();
+  if (directory.empty()) return kCallerProgramFile;
+  std::vector<std::filesystem::path> places = {directory / kCallerProgramFile};
+  if (directory.filename() == "mkbbs") {
+    places.push_back(directory.parent_path() / "caller" / kCallerProgramFile);
+  }
+  for (const std::filesystem::path& caller : places) {
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(caller, ignored)) {
+      return std::filesystem::absolute(caller, ignored).lexically_normal().string();
+    }
+  }
+  return kCallerProgramFile;
+}
+
+namespace {
+
+// Where the caller tool reaches a line the door listens on or makes; empty
+// for a line the door does not offer to a caller on this host.
+std::string CallerTarget(const std::string& binding) {
+  for (std::string_view kind : {"pty ", "tcp-listen "}) {
+    if (binding.rfind(kind, 0) == 0) return binding.substr(kind.size());
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string Summary(const BbsTree& tree, const BbsOptions& options, const std::string& doorProgram,
+                    const std::string& callerProgram) {
   std::ostringstream text;
   text << "Drive C:       " << tree.driveRoot.string() << "\n";
   if (!tree.machineFile.empty()) text << "Machine file:  " << tree.machineFile.string() << "\n";
@@ -161,10 +205,23 @@ std::string Summary(const BbsTree& tree, const BbsOptions& options,
        << "Door:          " << tree.programPath << " (TANDREL.CFG beside it)\n"
        << "Uploads:       " << tree.uploadDirectory << "\n"
        << "File areas:    " << tree.areas.size() << " under C:\\FILES\\\n";
+  const CallerSpec& caller = options.caller;
+  text << "Caller:        " << caller.fullName << ", security " << caller.securityLevel << ", "
+       << caller.minutesLeft << " minutes, " << caller.maxDownloadsPerDay << " files and "
+       << caller.maxDownloadBytesPerDay << " bytes a day\n"
+       << "Transfer:      " << kProgramDirectory << "HSLINK.EXE -> "
+       << (options.transferProgram.empty() ? std::string("(none)")
+                                           : options.transferProgram.string())
+       << "\n";
   // Pasted into a shell as it is printed.
   text << "Start the door with:\n  TANDREL_MACHINE=" << ShellWord(tree.machineFile.string()) << " "
        << ShellWord(doorProgram) << " " << ShellWord(tree.DoorArguments())
        << (options.caller.connectSpeed == 0 ? " /L" : "") << "\n";
+  std::string target = CallerTarget(options.serialBinding);
+  if (!target.empty()) {
+    text << "Call it from a second terminal with:\n  " << ShellWord(callerProgram) << " "
+         << ShellWord(target) << "\n";
+  }
   return text.str();
 }
 

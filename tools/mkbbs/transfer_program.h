@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace mkbbs {
 
@@ -10,6 +12,9 @@ struct BbsTree;
 // The DOS directory of the sample drive that holds HSLINK.EXE; the machine
 // file's PATH names it first.
 inline constexpr const char* kProgramDirectory = "C:\\BIN\\";
+
+// The transfer program's file name, in a build tree and an installation alike.
+inline constexpr const char* kTransferProgramFile = "tandrel-hslink";
 
 // The [environment] PATH line of the machine file: the program directory,
 // then the door's own.
@@ -20,8 +25,21 @@ std::string DosPathLine(const BbsTree& tree);
 // Nothing when `program` is empty.
 void InstallTransferProgram(const BbsTree& tree, const std::filesystem::path& program);
 
-// The hslink built beside this mkbbs (the build tree's tools/hslink/hslink),
-// or empty when there is none.
-std::filesystem::path BuiltTransferProgram();
+// A regular file its owner may run.
+bool IsProgram(const std::filesystem::path& path);
+
+struct TransferProgramSearch {
+  std::filesystem::path found;      // absolute; empty when no place held one
+  std::vector<std::string> places;  // where it was looked for, in order
+};
+
+// The transfer program for the tree mkbbs writes: beside mkbbs itself (an
+// installation's bin/), in the build tree's tools/hslink/ when mkbbs runs
+// from tools/mkbbs/, then in each directory of `searchPath` (the host PATH).
+TransferProgramSearch FindTransferProgram(const std::filesystem::path& mkbbsProgram,
+                                          std::string_view searchPath);
+
+// What mkbbs says on standard error when the search found nothing.
+std::string NoTransferProgramText(const TransferProgramSearch& search);
 
 }  // namespace mkbbs

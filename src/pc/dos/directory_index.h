@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "pc/dos/host_directory.h"
@@ -27,30 +29,77 @@ struct DirectoryStatus {
 std::optional<DirectoryStatus> StatusOfDirectory(const std::string& hostDirectory);
 
 // The names of one host directory as DOS sees them: every entry's host name
-// and 8.3 name, with lookups by either and without regard to case.
+// and 8.3 name (as AssignShortNames gives them), with look-ups by either and
+// without regard to case. A file base holds hundreds of thousands of names,
+// so they are kept packed: one text of all host names, one table of their
+// places, and aliases only for the entries that have one.
 class DirectoryIndex {
  public:
-  explicit DirectoryIndex(std::vector<DirectoryEntry> entries);
+  explicit DirectoryIndex(const std::vector<std::string>& hostNames);
+  // The host names read straight into the packed text, without a string each.
+  static std::shared_ptr<const DirectoryIndex> Read(const std::string& hostDirectory);
 
-  // In order of their 8.3 names (unique in a directory), as a directory
-  // search returns them.
-  const std::vector<DirectoryEntry>& entries() const { return entries_; }
+  size_t size() const { return count_; }
+  // Every entry, in the order the host listed them.
+  template <typename Visit>
+  void ForEach(Visit&& visit) const;
   // The entry a DOS path component names: the host name spelt exactly, else
   // the 8.3 name (or alias), else a host name differing only in case (the
-  // first of those in host order).
-  const DirectoryEntry* Find(std::string_view component) const;
-  const DirectoryEntry* FindHostName(std::string_view hostName) const;
-  const DirectoryEntry* FindShortName(std::string_view shortName) const;
+  // first of those in host order), else a name an earlier version gave it.
+  std::optional<DirectoryEntry> Find(std::string_view component) const;
+  std::optional<DirectoryEntry> FindHostName(std::string_view hostName) const;
+  std::optional<DirectoryEntry> FindShortName(std::string_view shortName) const;
 
  private:
-  // Open-addressed tables of entry number + 1 (0: free), one by the host
-  // name upper-cased, one by the 8.3 name: a look-up that misses touches a
-  // few slots, not a search through a thousand names.
-  const DirectoryEntry* FindFolded(std::string_view name, bool exactOnly) const;
-  std::vector<DirectoryEntry> entries_;
-  std::vector<uint32_t> foldedSlots_;
-  std::vector<uint32_t> shortSlots_;
+  DirectoryIndex() = default;
+  // Each entry is a kind byte and its host name, ended by a NUL; an entry is
+  // known by the place of its kind byte in `text_`.
+  enum Kind : char { kOwnName = 'E', kCapitals = 'U', kAlias = 'A' };
+  struct AliasPlace {
+    uint32_t entry;
+    uint32_t alias;  // place in aliasText_
+  };
+  void AddHostName(std::string_view name);
+  void Build();
+  void FillHostTable();
+  void NameEntries();
+  void GiveAliases(std::vector<uint32_t> entries);
+  bool IsFoldedName(std::string_view name) const;
+
+  std::string_view HostNameAt(uint32_t entry) const;
+  Kind KindAt(uint32_t entry) const { return static_cast<Kind>(text_[entry]); }
+  std::string_view AliasAt(uint32_t entry) const;
+  // The 8.3 name, written into `buffer` for names shown in capitals.
+  std::string_view ShortNameAt(uint32_t entry, char (&buffer)[16]) const;
+  DirectoryEntry EntryAt(uint32_t entry) const;
+  std::optional<uint32_t> FindExact(std::string_view name) const;
+  std::optional<uint32_t> FirstFolded(std::string_view name) const;
+  std::optional<uint32_t> FindEarlierName(std::string_view name) const;
+
+  std::string text_;
+  uint32_t count_ = 0;
+  // Open-addressed tables of places + 1 (0: free), by the host name
+  // upper-cased and by the alias: a look-up that misses touches a few slots,
+  // not a search through a thousand names.
+  std::vector<uint32_t> hostSlots_;
+  std::string aliasText_;
+  std::vector<AliasPlace> aliases_;  // in order of `entry`
+  std::vector<uint32_t> aliasSlots_;
+  // The names earlier versions gave, worked out at the first look-up that
+  // needs them: only a name that matches nothing else asks.
+  mutable std::once_flag earlierOnce_;
+  mutable std::unordered_map<std::string, uint32_t> earlierNames_;
 };
+
+template <typename Visit>
+void DirectoryIndex::ForEach(Visit&& visit) const {
+  char buffer[16];
+  for (uint32_t entry = 0; entry < text_.size();) {
+    std::string_view hostName = HostNameAt(entry);
+    visit(hostName, ShortNameAt(entry, buffer));
+    entry += static_cast<uint32_t>(hostName.size() + 2);
+  }
+}
 
 // The index of a host directory. It is kept between uses and checked against
 // the directory's status on every use (`known` when the caller has just
@@ -58,5 +107,14 @@ class DirectoryIndex {
 // at once. Nothing when the directory cannot be read.
 std::shared_ptr<const DirectoryIndex> IndexOfDirectory(const std::string& hostDirectory,
                                                        const DirectoryStatus* known = nullptr);
+// The kept index when it is still the directory's, without reading it.
+std::shared_ptr<const DirectoryIndex> KeptIndexOf(const std::string& hostDirectory,
+                                                  const DirectoryStatus& status);
+
+// Test-only: every look-up reads, names and searches the whole directory the
+// plain way (ListHostDirectory, FindInListing), without the index, its cache
+// or the probes: the definition the quick ways are compared with.
+void UseGeneralLookups(bool on);
+bool GeneralLookups();
 
 }  // namespace pc::dos

@@ -9,6 +9,7 @@
 #include "pc/dos/file_stamp.h"
 #include "pc/dos/file_system_impl.h"
 #include "pc/dos/short_name.h"
+#include "pc/dos/spelling_probe.h"
 #include "pc/dos/wildcard.h"
 
 namespace pc::dos {
@@ -27,23 +28,76 @@ bool PassesAttributeFilter(uint8_t entryAttributes, uint8_t searchAttributes) {
   return (entryAttributes & kFilteredBits & ~searchAttributes) == 0;
 }
 
+bool ByShortName(const DirectoryEntry& a, const DirectoryEntry& b) {
+  return a.shortName < b.shortName;
+}
+
+// The general way, the definition of what a search finds: the whole
+// directory named and sorted, then searched entry by entry.
+std::optional<std::vector<DirectoryEntry>> MatchingInListing(const std::string& hostDirectory,
+                                                             const std::string& pattern) {
+  auto listing = ListHostDirectory(hostDirectory);
+  if (!listing.ok()) return std::nullopt;
+  if (!HasWildcards(pattern)) {
+    std::vector<DirectoryEntry> found;
+    if (const DirectoryEntry* entry = FindInListing(listing.value, pattern)) {
+      found.push_back(*entry);
+      return found;
+    }
+    std::string plain = PlainPatternName(pattern);
+    if (plain == UpperAscii(pattern)) return found;
+    for (const DirectoryEntry& entry : listing.value) {
+      if (entry.shortName == plain) found.push_back(entry);
+    }
+    return found;
+  }
+  std::vector<DirectoryEntry> matches;
+  for (const DirectoryEntry& entry : listing.value) {
+    if (MatchesWildcard(pattern, entry.shortName)) matches.push_back(entry);
+  }
+  return matches;
+}
+
 std::vector<DirectoryEntry> MatchingEntries(const DirectoryIndex& index,
                                             const std::string& pattern) {
   if (!HasWildcards(pattern)) {
     // A plain name finds that file by any name it opens under, long names
     // too, else the one 8.3 name the search would match it with.
-    if (const DirectoryEntry* entry = index.Find(pattern)) return {*entry};
+    if (auto entry = index.Find(pattern)) return {std::move(*entry)};
     std::string plain = PlainPatternName(pattern);
     if (plain != UpperAscii(pattern)) {
-      if (const DirectoryEntry* entry = index.FindShortName(plain)) return {*entry};
+      if (auto entry = index.FindShortName(plain)) return {std::move(*entry)};
     }
     return {};
   }
+  WildcardPattern wanted(pattern);
   std::vector<DirectoryEntry> matches;
-  for (const DirectoryEntry& entry : index.entries()) {
-    if (MatchesWildcard(pattern, entry.shortName)) matches.push_back(entry);
-  }
+  index.ForEach([&](std::string_view hostName, std::string_view shortName) {
+    if (wanted.Matches(shortName))
+      matches.push_back({std::string(hostName), std::string(shortName)});
+  });
+  // In order of their 8.3 names (unique in a directory), as the search
+  // returns them.
+  std::sort(matches.begin(), matches.end(), ByShortName);
   return matches;
+}
+
+// Nothing when the directory cannot be read.
+std::optional<std::vector<DirectoryEntry>> MatchingInDirectory(
+    const std::string& hostDirectory, const std::optional<DirectoryStatus>& status,
+    const std::string& pattern) {
+  if (GeneralLookups()) return MatchingInListing(hostDirectory, pattern);
+  auto index = status ? KeptIndexOf(hostDirectory, *status) : nullptr;
+  if (!index && !HasWildcards(pattern)) {
+    // Most names asked for are spelt as the host spells them, or in
+    // capitals: found so, the directory need not be read.
+    if (auto probed = ProbeShortSpelling(hostDirectory, pattern)) {
+      return std::vector<DirectoryEntry>{std::move(*probed)};
+    }
+  }
+  if (!index) index = IndexOfDirectory(hostDirectory, status ? &*status : nullptr);
+  if (!index) return std::nullopt;
+  return MatchingEntries(*index, pattern);
 }
 
 // Fills the transfer area from one entry; false when the entry is gone, is
@@ -74,9 +128,9 @@ uint16_t FileSystem::FindFirst(std::string_view pattern, uint8_t attributes, Fin
   const std::string& hostDirectory = resolved.value.hostDirectory;
   auto listing = std::make_shared<FindListing>();
   const ResolvedPath& where = resolved.value;
-  auto index = IndexOfDirectory(hostDirectory, where.status ? &*where.status : nullptr);
-  if (!index) return kPathNotFound;
-  listing->entries = MatchingEntries(*index, where.name);
+  auto matches = MatchingInDirectory(hostDirectory, where.status, where.name);
+  if (!matches) return kPathNotFound;
+  listing->entries = std::move(*matches);
   data = FindData{};
   data.searchHostDirectory = hostDirectory;
   data.searchPattern = resolved.value.name;

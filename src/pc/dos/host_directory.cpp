@@ -9,6 +9,7 @@
 #include "pc/dos/directory_index.h"
 #include "pc/dos/host_errors.h"
 #include "pc/dos/short_name.h"
+#include "pc/dos/spelling_probe.h"
 
 namespace pc::dos {
 
@@ -55,25 +56,48 @@ const DirectoryEntry* FindInListing(const std::vector<DirectoryEntry>& listing,
       folded = &entry;
     }
   }
-  return folded;
+  if (folded != nullptr || !HasEarlierAliasForm(upper) || !IsValidShortName(upper)) return folded;
+  std::vector<std::string> hostNames;
+  for (const DirectoryEntry& entry : listing) hostNames.push_back(entry.hostName);
+  std::vector<std::string> earlier = EarlierShortNames(hostNames);
+  for (size_t i = 0; i < listing.size(); ++i) {
+    if (earlier[i] == upper) return &listing[i];
+  }
+  return nullptr;
 }
 
 std::optional<std::string> FindHostName(const std::string& hostDirectory,
                                         std::string_view component) {
   if (component == "." || component == "..") return std::nullopt;
-  std::string exact = JoinHostPath(hostDirectory, component);
-  struct stat info;
-  if (lstat(exact.c_str(), &info) == 0) return std::string(component);
-  auto index = IndexOfDirectory(hostDirectory);
+  if (GeneralLookups()) {
+    auto listing = ListHostDirectory(hostDirectory);
+    const DirectoryEntry* entry = listing.ok() ? FindInListing(listing.value, component) : nullptr;
+    if (entry == nullptr) return std::nullopt;
+    return entry->hostName;
+  }
+  auto status = StatusOfDirectory(hostDirectory);
+  if (!status) return std::nullopt;
+  auto index = KeptIndexOf(hostDirectory, *status);
+  if (!index) {
+    if (auto probed = ProbeHostSpelling(hostDirectory, component)) return probed;
+    index = IndexOfDirectory(hostDirectory, &*status);
+  }
   if (!index) return std::nullopt;
-  const DirectoryEntry* entry = index->Find(component);
-  if (entry == nullptr) return std::nullopt;
-  return entry->hostName;
+  auto entry = index->Find(component);
+  if (!entry) return std::nullopt;
+  return std::move(entry->hostName);
 }
 
 std::string ShortNameOf(const std::string& hostDirectory, const std::string& hostName) {
-  if (auto index = IndexOfDirectory(hostDirectory)) {
-    if (const DirectoryEntry* entry = index->FindHostName(hostName)) return entry->shortName;
+  // A valid 8.3 name is always its own, whatever else the directory holds.
+  if (IsValidShortName(hostName)) return hostName;
+  if (GeneralLookups()) {
+    auto listing = ListHostDirectory(hostDirectory);
+    for (const DirectoryEntry& entry : listing.value) {
+      if (entry.hostName == hostName) return entry.shortName;
+    }
+  } else if (auto index = IndexOfDirectory(hostDirectory)) {
+    if (auto entry = index->FindHostName(hostName)) return std::move(entry->shortName);
   }
   return UpperAscii(hostName);
 }

@@ -20,7 +20,9 @@ DosResult<std::vector<DirectoryEntry>> ListHostDirectory(const std::string& host
 
 // The entry a DOS path component names: the host name spelt exactly as given,
 // else the entry whose 8.3 name (or alias) it is, else a host name that
-// differs only in case.
+// differs only in case, else the entry an earlier version's alias names.
+// FindInListing is the plain way that defines it; FindHostName answers the
+// same from the directory's index, or from an lstat() of likely spellings.
 std::optional<std::string> FindHostName(const std::string& hostDirectory,
                                         std::string_view component);
 const DirectoryEntry* FindInListing(const std::vector<DirectoryEntry>& listing,

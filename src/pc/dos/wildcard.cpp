@@ -42,11 +42,18 @@ std::string EntryForm(std::string_view name) {
 }  // namespace
 
 bool MatchesWildcard(std::string_view pattern, std::string_view shortName) {
-  if (pattern.empty()) return false;
-  std::string wanted = EntryForm(UpperAscii(pattern));
+  return WildcardPattern(pattern).Matches(shortName);
+}
+
+WildcardPattern::WildcardPattern(std::string_view pattern) {
+  if (!pattern.empty()) form_ = EntryForm(UpperAscii(pattern));
+}
+
+bool WildcardPattern::Matches(std::string_view shortName) const {
+  if (form_.empty()) return false;
   std::string entry = EntryForm(UpperAscii(shortName));
-  for (size_t i = 0; i < wanted.size(); ++i) {
-    if (wanted[i] != '?' && wanted[i] != entry[i]) return false;
+  for (size_t i = 0; i < form_.size(); ++i) {
+    if (form_[i] != '?' && form_[i] != entry[i]) return false;
   }
   return true;
 }

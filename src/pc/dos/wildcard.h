@@ -11,6 +11,17 @@ namespace pc::dos {
 // end of a part; "*" matches the rest of the part it stands in.
 bool MatchesWildcard(std::string_view pattern, std::string_view shortName);
 
+// The same with the pattern worked out once, for a search that tries it on
+// every name of a directory.
+class WildcardPattern {
+ public:
+  explicit WildcardPattern(std::string_view pattern);
+  bool Matches(std::string_view shortName) const;
+
+ private:
+  std::string form_;  // empty: matches nothing
+};
+
 // The one 8.3 name a pattern without wildcards matches: its parts cut to
 // eight and three characters, upper-cased ("FILE." matches FILE).
 std::string PlainPatternName(std::string_view pattern);

@@ -2,11 +2,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 #include "dos_fixture.h"
 #include "pc/dos/directory_index.h"
+#include "pc/dos/short_name.h"
 
 namespace pc::dos {
 namespace {
@@ -21,6 +27,49 @@ class DirectoryIndexTest : public DosTest {
   bool Finds(std::string_view path) {
     FindData data;
     return files->FindFirst(path, 0, data) == kOk;
+  }
+  // Host name -> 8.3 name of every entry, as a directory search shows them.
+  std::map<std::string, std::string> ShownNames() {
+    std::map<std::string, std::string> shown;
+    FindData data;
+    for (uint16_t e = files->FindFirst("C:\\AREA\\*.*", 0, data); e == kOk;
+         e = files->FindNext(data)) {
+      std::string host = files->HostPath("C:\\AREA\\" + data.name).value;
+      shown[std::filesystem::path(host).filename().string()] = data.name;
+    }
+    return shown;
+  }
+  // The same, worked out by a process of its own (forked, reading the
+  // directory afresh without this process's kept indexes).
+  std::map<std::string, std::string> ShownNamesInAnotherProcess() {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return {};
+    pid_t child = fork();
+    if (child == 0) {
+      close(pipeEnds[0]);
+      std::string text;
+      if (auto index = DirectoryIndex::Read(Host("area"))) {
+        index->ForEach([&](std::string_view host, std::string_view shortName) {
+          text.append(host).append(1, '\t').append(shortName).append(1, '\n');
+        });
+      }
+      ssize_t ignored = write(pipeEnds[1], text.data(), text.size());
+      (void)ignored;
+      _exit(0);
+    }
+    close(pipeEnds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    close(pipeEnds[0]);
+    waitpid(child, nullptr, 0);
+    std::map<std::string, std::string> shown;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      size_t tab = line.find('\t');
+      shown[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return shown;
   }
   // Another process changes the directory, as another node would.
   void InAnotherProcess(const std::string& command) {
@@ -37,6 +86,7 @@ TEST_F(DirectoryIndexTest, WhatAnotherProcessAddsRemovesOrRenamesIsSeenAtOnce) {
   EXPECT_TRUE(Finds("C:\\AREA\\OLD.ZIP"));
   EXPECT_TRUE(Finds("C:\\area\\gone.zip"));
   EXPECT_TRUE(Finds("C:\\area\\LONGFI~1.ZIP"));
+  EXPECT_TRUE(Finds("C:\\area\\" + AliasOf("Long file name.zip")));
 
   InAnotherProcess(
       "touch NEW.ZIP && mv OLD.ZIP MOVED.ZIP && rm GONE.ZIP && "
@@ -47,6 +97,29 @@ TEST_F(DirectoryIndexTest, WhatAnotherProcessAddsRemovesOrRenamesIsSeenAtOnce) {
   EXPECT_FALSE(Finds("C:\\area\\gone.zip"));
   EXPECT_TRUE(Finds("C:\\area\\OTHERL~1.ZIP"));
   EXPECT_FALSE(Finds("C:\\area\\LONGFI~1.ZIP"));
+  EXPECT_TRUE(Finds("C:\\area\\" + AliasOf("Other long name.zip")));
+  EXPECT_FALSE(Finds("C:\\area\\" + AliasOf("Long file name.zip")));
+}
+
+// Several nodes share an area: what one shows a caller, another must open.
+// Twelve uploads sharing a prefix arrive one at a time while another process
+// lists the area and removes some; every name keeps the alias it first had,
+// and the other process shows each file under the same one.
+TEST_F(DirectoryIndexTest, EveryProcessShowsAFileUnderTheSameNameAsItComesAndGoes) {
+  std::filesystem::create_directories(Host("area"));
+  std::map<std::string, std::string> firstShown;  // host name -> 8.3 name
+  for (int part = 1; part <= 12; ++part) {
+    std::string name = "project-part" + std::to_string(part) + ".zip";
+    drive.Write("area/" + name, name);
+    if (part % 4 == 0) InAnotherProcess("rm project-part" + std::to_string(part - 2) + ".zip");
+    std::map<std::string, std::string> here = ShownNames();
+    EXPECT_EQ(ShownNamesInAnotherProcess(), here) << "after part " << part;
+    for (const auto& [host, shown] : here) {
+      EXPECT_EQ(firstShown.emplace(host, shown).first->second, shown) << host;
+      EXPECT_EQ(ReadAll("C:\\AREA\\" + shown), host);
+    }
+  }
+  EXPECT_EQ(firstShown.size(), 12u);
 }
 
 TEST_F(DirectoryIndexTest, TheSameDirectoryReplacedUnderItsNameIsReadAgain) {
@@ -60,16 +133,18 @@ TEST_F(DirectoryIndexTest, TheSameDirectoryReplacedUnderItsNameIsReadAgain) {
 }
 
 TEST_F(DirectoryIndexTest, LookupsByEveryName) {
-  std::vector<DirectoryEntry> entries = {
-      {"readme.txt", "README.TXT"}, {"README.TXT", "README~1.TXT"}, {"A long one", "ALONGO~1"}};
-  DirectoryIndex index(entries);
+  DirectoryIndex index({"readme.txt", "README.TXT", "A long one", "Notes.Txt"});
+  std::string alias = AliasOf("A long one");
   EXPECT_EQ(index.Find("README.TXT")->hostName, "README.TXT");  // exact spelling first
   EXPECT_EQ(index.Find("readme.txt")->hostName, "readme.txt");
-  EXPECT_EQ(index.Find("Readme.Txt")->hostName, "readme.txt");  // its 8.3 name
-  EXPECT_EQ(index.Find("alongo~1")->hostName, "A long one");
+  EXPECT_EQ(index.Find("Readme.Txt")->hostName, "README.TXT");  // its 8.3 name
+  EXPECT_EQ(index.Find(alias)->hostName, "A long one");
+  EXPECT_EQ(index.Find(UpperAscii(alias))->shortName, alias);
   EXPECT_EQ(index.Find("a LONG one")->hostName, "A long one");  // any case
-  EXPECT_EQ(index.Find("missing"), nullptr);
-  EXPECT_EQ(index.FindShortName("README~1.TXT")->hostName, "README.TXT");
+  EXPECT_EQ(index.Find("NOTES.TXT")->shortName, "NOTES.TXT");
+  EXPECT_EQ(index.Find("missing"), std::nullopt);
+  EXPECT_EQ(index.FindShortName(AliasOf("readme.txt"))->hostName, "readme.txt");
+  EXPECT_EQ(index.FindShortName("notes.txt"), std::nullopt);  // 8.3 names are capitals
   EXPECT_EQ(IndexOfDirectory(Host("no such directory")), nullptr);
 }
 

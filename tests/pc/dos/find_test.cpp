@@ -60,10 +60,10 @@ TEST_F(Find, ReportsNameSizeAttributesAndStampOfEachEntry) {
   std::filesystem::create_directories(Host("work/sub"));
   FindData data;
   ASSERT_EQ(files->FindFirst("C:\\WORK\\*.*", kDirectory, data), kOk);
-  EXPECT_EQ(data.name, "MYUPLO~1.ZIP");
+  EXPECT_EQ(data.name, "MYU~14E0.ZIP");
   EXPECT_EQ(data.size, 5u);
   EXPECT_EQ(data.attribute, kArchive);
-  auto handle = files->Open("C:\\WORK\\MYUPLO~1.ZIP", kReadAccess);
+  auto handle = files->Open("C:\\WORK\\MYU~14E0.ZIP", kReadAccess);
   ASSERT_TRUE(handle.ok());
   auto stamp = files->GetStamp(handle.value);
   files->Close(handle.value);
@@ -83,11 +83,14 @@ TEST_F(Find, PatternsAndPlainNames) {
   drive.Write("area/notes.txt", "");
   drive.Write("area/a long name.txt", "");
   EXPECT_EQ(Found("C:\\AREA\\FILE?.ZIP"), (std::vector<std::string>{"FILE1.ZIP", "FILE2.ZIP"}));
-  EXPECT_EQ(Found("c:/area/*.txt"), (std::vector<std::string>{"ALONGN~1.TXT", "NOTES.TXT"}));
+  EXPECT_EQ(Found("c:/area/*.txt"), (std::vector<std::string>{"ALO~HST0.TXT", "NOTES.TXT"}));
   EXPECT_EQ(Found("C:\\AREA\\NOTES.TXT"), std::vector<std::string>{"NOTES.TXT"});
   EXPECT_EQ(Found("C:\\AREA\\FILE2.ZIP"), std::vector<std::string>{"FILE2.ZIP"});
   // A name without wildcards finds the file under any name it opens under.
-  EXPECT_EQ(Found("C:\\AREA\\a long name.txt"), std::vector<std::string>{"ALONGN~1.TXT"});
+  EXPECT_EQ(Found("C:\\AREA\\a long name.txt"), std::vector<std::string>{"ALO~HST0.TXT"});
+  // Found by the name earlier versions gave it, it shows under today's.
+  EXPECT_EQ(Found("C:\\AREA\\ALONGN~1.TXT"), std::vector<std::string>{"ALO~HST0.TXT"});
+  EXPECT_EQ(Found("C:\\AREA\\ALONGN~2.TXT"), std::vector<std::string>{});
 
   FindData data;
   EXPECT_EQ(files->FindFirst("C:\\AREA\\*.ARJ", 0, data), kNoMoreFiles);

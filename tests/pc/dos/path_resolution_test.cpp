@@ -10,6 +10,14 @@ namespace {
 
 class PathResolution : public DosTest {
  protected:
+  // The first component of a host path in capitals ("/TMP/..."): that reads
+  // the host's root directory, not the temporary directory below it.
+  static std::string FoldedTop(std::string path) {
+    for (size_t i = 1; i < path.size() && path[i] != '/'; ++i) {
+      path[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(path[i])));
+    }
+    return path;
+  }
   PathResolution() {
     drive.Write("sf/Node1/sfdoors.dat", "node one");
     drive.Write("sf/Node1/Data.txt", "mixed");
@@ -56,20 +64,25 @@ TEST_F(PathResolution, MapsDosPathsToHostFiles) {
 
 // A host path is looked up as a DOS path is. The door upper-cases what the
 // SysOp wrote (DEST=/srv/bbs/uploads), and that must still reach the files.
+// The components folded are the test's own: folding the host's temporary
+// directory would read however many entries it holds.
 TEST_F(PathResolution, HostAbsolutePathsAreFoundAsDosPathsAre) {
   auto upper = [](std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
   };
+  // The test's tree as the host spells it, then the rest in capitals.
+  auto folded = [&](const std::string& below) { return drive.path().string() + upper(below); };
   const struct {
     std::string hostPath;
     const char* expected;
   } cases[] = {
       {Host("sf/Node1/sfdoors.dat"), "node one"},
       {Host("sf/Node1") + "\\sfdoors.dat", "node one"},
-      {upper(Host("sf/Node1/sfdoors.dat")), "node one"},  // every component folded
-      {upper(Host("files/long directory name/x.zip")), "zip"},
-      {Host("sf/Node1/Data.txt"), "mixed"},  // the exact spelling first
+      {folded("/sf/Node1/sfdoors.dat"), "node one"},  // every component folded
+      {folded("/files/long directory name/x.zip"), "zip"},
+      {FoldedTop(Host("sf/node1/SFDOORS.DAT")), "node one"},  // from the host's root
+      {Host("sf/Node1/Data.txt"), "mixed"},                   // the exact spelling first
       {Host("sf/Node1/data.txt"), "lower"},
       {Host("sf/Node1/dAtA.TxT"), "upper"},  // then the name DOS shows
       {Host("sf/Node1/../Node1/./sfdoors.dat"), "node one"},
@@ -82,7 +95,7 @@ TEST_F(PathResolution, HostAbsolutePathsAreFoundAsDosPathsAre) {
   // A new file goes into the directory the folded path names, under its own
   // name; the door's DEST= value ends in a backslash.
   for (std::string name :
-       {upper(Host("sf/node1/")) + "NEW.TXT", upper(Host("sf/node1")) + "\\UPLOAD.ZIP"}) {
+       {folded("/sf/node1/") + "NEW.TXT", folded("/sf/node1") + "\\UPLOAD.ZIP"}) {
     auto created = files->Create(name);
     ASSERT_TRUE(created.ok()) << name;
     files->Close(created.value);
@@ -101,7 +114,7 @@ TEST_F(PathResolution, CurrentDirectoryComesFromTheHostsLongestContainingRoot) {
 
   MakeFileSystem("Files/Long Directory Name");
   EXPECT_EQ(files->CurrentDrive(), 'C');
-  EXPECT_EQ(files->CurrentDirectory().value, "FILES\\LONGDI~1");
+  EXPECT_EQ(files->CurrentDirectory().value, "FILES\\LON~6X3X");
 }
 
 TEST_F(PathResolution, ChangesDirectoryAndDrive) {
@@ -118,7 +131,9 @@ TEST_F(PathResolution, ChangesDirectoryAndDrive) {
 
 TEST_F(PathResolution, FullPathAndDosPathShowShortNames) {
   EXPECT_EQ(files->FullPath("c:/files/long directory name/x.zip").value,
-            "C:\\FILES\\LONGDI~1\\X.ZIP");
+            "C:\\FILES\\LON~6X3X\\X.ZIP");
+  // The name earlier versions showed for the directory still leads there.
+  EXPECT_EQ(files->FullPath("C:\\FILES\\LONGDI~1\\X.ZIP").value, "C:\\FILES\\LON~6X3X\\X.ZIP");
   EXPECT_EQ(files->FullPath("C:\\SF\\NODE1\\new.log").value, "C:\\SF\\NODE1\\NEW.LOG");
   EXPECT_EQ(files->FullPath("C:\\NOWHERE\\X").error, kPathNotFound);
   EXPECT_EQ(files->DosPathOf(Host("sf/Node1")).value, "C:\\SF\\NODE1");

@@ -9,6 +9,8 @@
 #include "bbs/real48.h"
 #include "host_files.h"
 #include "mkbbs/arguments.h"
+#include "mkbbs/output_directory.h"
+#include "mkbbs/transfer_program.h"
 #include "pc/machine_file.h"
 #include "sim_machine.h"
 
@@ -193,20 +195,102 @@ TEST(Summary, PrintsACommandLineAShellPassesOnUnchanged) {
 TEST(Summary, NamesTheDoorBesideMkbbs) {
   sim::TempDirectory out;
   const std::filesystem::path& root = out.path();
-  for (const char* file : {"build/tandrel", "build/tools/mkbbs/mkbbs", "usr/bin/tandrel",
-                           "usr/bin/mkbbs", "alone/mkbbs"}) {
+  for (const char* file : {"build/tandrel", "build/tools/mkbbs/tandrel-mkbbs", "usr/bin/tandrel",
+                           "usr/bin/tandrel-mkbbs", "alone/tandrel-mkbbs"}) {
     WriteHostFile(root / file, "");
   }
-  EXPECT_EQ(DoorProgramBeside(root / "build/tools/mkbbs/mkbbs"), (root / "build/tandrel").string());
-  EXPECT_EQ(DoorProgramBeside(root / "usr/bin/mkbbs"), (root / "usr/bin/tandrel").string());
-  EXPECT_EQ(DoorProgramBeside(root / "alone/mkbbs"), "tandrel");
+  EXPECT_EQ(DoorProgramBeside(root / "build/tools/mkbbs/tandrel-mkbbs"),
+            (root / "build/tandrel").string());
+  EXPECT_EQ(DoorProgramBeside(root / "usr/bin/tandrel-mkbbs"), (root / "usr/bin/tandrel").string());
+  EXPECT_EQ(DoorProgramBeside(root / "alone/tandrel-mkbbs"), "tandrel");
   EXPECT_EQ(DoorProgramBeside(""), "tandrel");
+
+  for (const char* file : {"build/tools/caller/tandrel-caller", "usr/bin/tandrel-caller"}) {
+    WriteHostFile(root / file, "");
+  }
+  EXPECT_EQ(CallerProgramBeside(root / "build/tools/mkbbs/tandrel-mkbbs"),
+            (root / "build/tools/caller/tandrel-caller").string());
+  EXPECT_EQ(CallerProgramBeside(root / "usr/bin/tandrel-mkbbs"),
+            (root / "usr/bin/tandrel-caller").string());
+  EXPECT_EQ(CallerProgramBeside(root / "alone/tandrel-mkbbs"), "tandrel-caller");
+}
+
+// A line a caller on this host can reach comes with the command that calls it.
+TEST(Summary, SaysHowToCallALineThisHostReaches) {
+  const struct {
+    const char* binding;
+    const char* call;
+  } cases[] = {
+      {"pty /tmp/my node", "\nCall it from a second terminal with:\n  /opt/tc '/tmp/my node'\n"},
+      {"tcp-listen 127.0.0.1:2323",
+       "\nCall it from a second terminal with:\n  /opt/tc 127.0.0.1:2323\n"},
+      {"tty /dev/ttyS0", ""},
+      {"", ""},
+  };
+  for (const auto& test : cases) {
+    sim::TempDirectory out;
+    BbsOptions options;
+    options.serialBinding = test.binding;
+    std::string summary =
+        Summary(GenerateBbsDirectory(out.path(), options), options, "tandrel", "/opt/tc");
+    if (*test.call == '\0') {
+      EXPECT_EQ(summary.find("Call it"), std::string::npos) << summary;
+    } else {
+      EXPECT_NE(summary.find(test.call), std::string::npos) << summary;
+    }
+  }
+}
+
+// The transfer program is looked for where a build tree or an installation
+// puts it, then on the PATH; a file that cannot be run is passed over.
+TEST(FindTransferProgram, LooksBesideMkbbsInTheBuildTreeThenOnThePath) {
+  sim::TempDirectory out;
+  const std::filesystem::path& root = out.path();
+  auto program = [&](const std::string& file) {
+    WriteHostFile(root / file, "#!/bin/sh\n");
+    std::filesystem::permissions(root / file, std::filesystem::perms::owner_all);
+  };
+  program("usr/bin/tandrel-hslink");
+  program("build/tools/hslink/tandrel-hslink");
+  program("path2/tandrel-hslink");
+  WriteHostFile(root / "path1/tandrel-hslink", "not a program");
+  const std::string path = (root / "path1").string() + ":" + (root / "path2").string();
+
+  EXPECT_EQ(FindTransferProgram(root / "usr/bin/tandrel-mkbbs", path).found,
+            root / "usr/bin/tandrel-hslink");
+  EXPECT_EQ(FindTransferProgram(root / "build/tools/mkbbs/tandrel-mkbbs", path).found,
+            root / "build/tools/hslink/tandrel-hslink");
+  TransferProgramSearch onPath = FindTransferProgram(root / "alone/tandrel-mkbbs", path);
+  EXPECT_EQ(onPath.found, root / "path2/tandrel-hslink");
+  EXPECT_EQ(onPath.places, (std::vector<std::string>{(root / "alone/tandrel-hslink").string(),
+                                                     (root / "path1/tandrel-hslink").string(),
+                                                     (root / "path2/tandrel-hslink").string()}));
+  TransferProgramSearch none = FindTransferProgram(root / "alone/tandrel-mkbbs", "");
+  EXPECT_TRUE(none.found.empty());
+  EXPECT_NE(NoTransferProgramText(none).find((root / "alone/tandrel-hslink").string()),
+            std::string::npos);
+}
+
+TEST(RefusalToWriteInto, KeepsWhatADirectoryHoldsUnlessForced) {
+  sim::TempDirectory out;
+  const std::filesystem::path& root = out.path();
+  std::filesystem::create_directories(root / "empty");
+  WriteHostFile(root / "bbs/C/SF/SFDOORS.DAT", "a drop file");
+  WriteHostFile(root / "file", "");
+  EXPECT_EQ(RefusalToWriteInto(root / "missing", false), "");
+  EXPECT_EQ(RefusalToWriteInto(root / "empty", false), "");
+  EXPECT_NE(RefusalToWriteInto(root / "bbs", false), "");
+  EXPECT_EQ(RefusalToWriteInto(root / "bbs", true), "");
+  EXPECT_NE(RefusalToWriteInto(root / "file", true), "");
 }
 
 TEST(ParseArguments, ReadsOptionsAndRefusesBadOnes) {
-  Arguments good = ParseArguments({"/tmp/x", "--seed", "9", "--areas", "600", "--files-per-area",
-                                   "10000", "--listing-lines", "100000", "--node", "3", "--layout",
-                                   "doorsys", "--config", "NODUPCHK", "--speed", "57600"});
+  Arguments good = ParseArguments(
+      {"/tmp/x",   "--seed",          "9",        "--areas",   "600",   "--files-per-area",
+       "10000",    "--listing-lines", "100000",   "--node",    "3",     "--layout",
+       "doorsys",  "--config",        "NODUPCHK", "--speed",   "57600", "--daily-bytes",
+       "50000000", "--daily-files",   "300",      "--minutes", "1440",  "--security",
+       "255",      "--force"});
   ASSERT_EQ(good.error, "");
   EXPECT_EQ(good.outputDirectory, "/tmp/x");
   EXPECT_EQ(good.options.seed, 9u);
@@ -217,12 +301,20 @@ TEST(ParseArguments, ReadsOptionsAndRefusesBadOnes) {
   EXPECT_EQ(good.options.layout, DropLayout::kDoorSys);
   EXPECT_EQ(good.options.configKeys, std::vector<std::string>{"NODUPCHK"});
   EXPECT_EQ(good.options.caller.connectSpeed, 57600);
+  EXPECT_EQ(good.options.caller.maxDownloadBytesPerDay, 50000000);
+  EXPECT_EQ(good.options.caller.maxDownloadsPerDay, 300);
+  EXPECT_EQ(good.options.caller.minutesLeft, 1440);
+  EXPECT_EQ(good.options.caller.securityLevel, 255);
+  EXPECT_TRUE(good.force);
+  EXPECT_FALSE(ParseArguments({"/tmp/x"}).force);
 
   for (std::vector<std::string> bad :
        std::vector<std::vector<std::string>>{{},
                                              {"/tmp/x", "--areas"},
                                              {"/tmp/x", "--areas", "many"},
                                              {"/tmp/x", "--node", "0"},
+                                             {"/tmp/x", "--daily-bytes", "-1"},
+                                             {"/tmp/x", "--daily-files", "40000"},
                                              {"/tmp/x", "--layout", "pcboard"},
                                              {"/tmp/x", "--colour"},
                                              {"/tmp/x", "/tmp/y"}}) {
