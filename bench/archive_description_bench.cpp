@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/archive_description.h"
+#include "pc/archive_description.h"
 #include "pc/host/archive_entry_search.h"
 #include "pc/host/test_archives.h"
 
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   archives::WriteFile(path,
                       archives::Zip({{"DATA.BIN", Noise(kArchiveBytes)}, {"FILE_ID.DIZ", kDiz}}));
   const std::string file = path.string();
-  if (pc::host::ReadArchiveDescription(file) != std::string(kDiz)) {
+  if (pc::ReadArchiveDescription(file) != std::string(kDiz)) {
     std::fprintf(stderr, "the description was not read\n");
     return 1;
   }
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         options.rounds));
     reads.push_back(MicrosecondsPerCall(
         [&] {
-          if (!pc::host::ReadArchiveDescription(file)) std::abort();
+          if (!pc::ReadArchiveDescription(file)) std::abort();
         },
         options.rounds));
     searches.push_back(MicrosecondsPerCall(

@@ -15,7 +15,7 @@
 #include "pc/ending_signals.h"
 #include "pc/host/console.h"
 #include "pc/host/end_notices.h"
-#include "pc/idle_participant.h"
+#include "pc/host/idle_participant.h"
 #include "pc/program_end.h"
 #include "pc/uart.h"
 

@@ -8,7 +8,7 @@
 
 #include "pc/clock.h"
 #include "pc/host/line_binding.h"
-#include "pc/idle_participant.h"
+#include "pc/host/idle_participant.h"
 #include "pc/io_bus.h"
 #include "pc/line_pacer.h"
 #include "pc/machine_file.h"

@@ -1,7 +1,6 @@
 #include "run/help_and_version.h"
 
-#include "pc/host/console_glyphs.h"
-#include "pc/host/standard_streams.h"
+#include "pc/standard_output.h"
 #include "run/version.h"
 
 namespace run {
@@ -51,8 +50,8 @@ std::optional<std::string> HelpOrVersionText(const std::vector<std::string>& arg
   if (arguments.size() != 1) return std::nullopt;
   if (arguments[0] == "--help") return std::string(kUsage);
   if (arguments[0] == "--version") {
-    // The version tag's beta is a code-page-437 byte; the host terminal shows UTF-8.
-    return pc::host::Utf8OfDosText(std::string(kProgramName) + std::string(kVersionTag)) + "\n";
+    // The version tag ends in a code-page-437 byte, shown as its glyph.
+    return std::string(kProgramName) + std::string(kVersionTag) + "\n";
   }
   return std::nullopt;
 }
@@ -61,7 +60,7 @@ bool AnswerHelpOrVersion(int argc, char** argv) {
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::optional<std::string> text = HelpOrVersionText(arguments);
   if (!text) return false;
-  pc::host::WriteStandardOutput(*text);
+  pc::WriteDosTextToStandardOutput(*text);
   return true;
 }
 

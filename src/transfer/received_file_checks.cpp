@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "format/path_text.h"
-#include "pc/host/archive_description.h"
+#include "pc/archive_description.h"
 #include "term/palette.h"
 #include "term/serial/serial_port.h"
 #include "transfer/description_lines.h"
@@ -76,7 +76,7 @@ void ReceivedFileChecks::TurnAwayFailed(std::string_view name, std::string_view 
 void ReceivedFileChecks::AddArchiveDescription(std::string_view name, const std::string& hostFile,
                                                std::string& description) {
   if (ForSysOpOnly(description)) return;
-  std::optional<std::string> text = pc::host::ReadArchiveDescription(hostFile);
+  std::optional<std::string> text = pc::ReadArchiveDescription(hostFile);
   if (!text) return;
   std::vector<std::string> lines = DescriptionLines(*text);
   size_t columnsBefore = kColumnsBefore + (std::max(name.size(), kNameColumns) - kNameColumns);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "pc/host/host_program.h"
+#include "pc/host_program.h"
 
 namespace transfer {
 namespace {
@@ -44,7 +44,7 @@ uint32_t TicksIn(int seconds) {
   return static_cast<uint32_t>(std::ceil(seconds * pc::kTicksPerSecond));
 }
 
-UploadTestResult ResultOfEnd(const pc::host::HostProgram& run) {
+UploadTestResult ResultOfEnd(const pc::HostProgram& run) {
   if (int code = run.exitCode(); code >= 0) return {code == 0, "exit code " + std::to_string(code)};
   if (int signal = run.endingSignal(); signal != 0)
     return {false, "signal " + std::to_string(signal)};
@@ -68,13 +68,13 @@ UploadTestResult RunUploadTest(pc::Machine& machine, const std::function<void()>
   std::vector<std::string> words = UploadTestWords(testText, hostFile);
   std::string program = words.empty() ? std::string() : HostProgramPath(machine, words.front());
   if (program.empty()) return {false, "no program to run"};
-  pc::host::HostProgram run(program, std::vector<std::string>(words.begin() + 1, words.end()));
+  pc::HostProgram run(program, std::vector<std::string>(words.begin() + 1, words.end()));
   if (run.startError() != 0)
     return {false, "not run (error " + std::to_string(run.startError()) + ")"};
   machine.AddIdleParticipant(run.idleParticipant());
   struct Leave {
     pc::Machine& machine;
-    pc::host::HostProgram& run;
+    pc::HostProgram& run;
     ~Leave() { machine.RemoveIdleParticipant(run.idleParticipant()); }
   } leave{machine, run};
   uint32_t start = machine.clock().Ticks();

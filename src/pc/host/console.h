@@ -10,7 +10,7 @@
 #include "pc/host/console_renderer.h"
 #include "pc/host/key_decoder.h"
 #include "pc/host/terminal_mode.h"
-#include "pc/idle_participant.h"
+#include "pc/host/idle_participant.h"
 #include "pc/machine_file.h"
 
 namespace pc::host {

@@ -1,4 +1,4 @@
-#include "pc/host/archive_description.h"
+#include "pc/archive_description.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 #include <chrono>
 #include <cstdio>
 
-namespace pc::host {
+namespace pc {
 namespace {
 
 const std::vector<std::string> kDescriptionNames = {"FILE_ID.DIZ", "DESC.SDI"};
@@ -50,8 +50,9 @@ void Limit(int resource, rlim_t value) {
   if (size_t used = CurrentAddressSpace(); used > 0) Limit(RLIMIT_AS, used + limits.memoryBytes);
 
   std::string data;
-  ArchiveSearch found = FindTopLevelEntry(hostPath, kDescriptionNames, limits.search, data);
-  if (found == ArchiveSearch::kFound) {
+  host::ArchiveSearch found =
+      host::FindTopLevelEntry(hostPath, kDescriptionNames, limits.search, data);
+  if (found == host::ArchiveSearch::kFound) {
     std::string report = kFoundMark + data;
     for (size_t sent = 0; sent < report.size();) {
       ssize_t n = write(reportWrite, report.data() + sent, report.size() - sent);
@@ -119,4 +120,4 @@ std::optional<std::string> ReadArchiveDescription(const std::string& hostPath,
   return text.substr(1);
 }
 
-}  // namespace pc::host
+}  // namespace pc

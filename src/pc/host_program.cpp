@@ -1,4 +1,4 @@
-#include "pc/host/host_program.h"
+#include "pc/host_program.h"
 
 #include <fcntl.h>
 #include <linux/close_range.h>
@@ -10,11 +10,11 @@
 
 #include <cerrno>
 
-#include "pc/idle_participant.h"
+#include "pc/host/idle_participant.h"
 
 extern char** environ;
 
-namespace pc::host {
+namespace pc {
 namespace {
 
 constexpr int kTickMilliseconds = 55;
@@ -181,4 +181,4 @@ IdleParticipant* HostProgram::idleParticipant() {
   return process_.get();
 }
 
-}  // namespace pc::host
+}  // namespace pc

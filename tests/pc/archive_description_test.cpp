@@ -1,4 +1,4 @@
-#include "pc/host/archive_description.h"
+#include "pc/archive_description.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

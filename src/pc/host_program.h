@@ -7,10 +7,8 @@
 #include "pc/clock_interface.h"
 
 namespace pc {
-class IdleParticipant;
-}
 
-namespace pc::host {
+class IdleParticipant;
 
 // A host program that runs beside the machine rather than in its place: it
 // gets no terminal and no line (its standard streams are /dev/null), runs in
@@ -52,4 +50,4 @@ class HostProgram {
   std::unique_ptr<Process> process_;
 };
 
-}  // namespace pc::host
+}  // namespace pc

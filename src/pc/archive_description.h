@@ -6,10 +6,10 @@
 
 #include "pc/host/archive_entry_search.h"
 
-namespace pc::host {
+namespace pc {
 
 struct ArchiveDescriptionLimits {
-  ArchiveSearchLimits search;
+  host::ArchiveSearchLimits search;
   int milliseconds = 3000;          // wall time for the whole archive
   size_t memoryBytes = 256u << 20;  // beyond what the door already uses
 };
@@ -23,4 +23,4 @@ struct ArchiveDescriptionLimits {
 std::optional<std::string> ReadArchiveDescription(const std::string& hostPath,
                                                   const ArchiveDescriptionLimits& limits = {});
 
-}  // namespace pc::host
+}  // namespace pc
