@@ -79,6 +79,10 @@ void HsLinkLaunch::LaunchHsLink() {
   ReportResult(result);
   LogCompletion(returnCode);
   machine_.Delay(kAfterRunDelayMs);
+  // The protocol's last bytes must not be read as the caller's keys.
+  if (serial::SerialPort* port = state_.terminal.port(); port && !state_.terminal.LocalMode) {
+    port->FlushInput();
+  }
 }
 
 void HsLinkLaunch::SendTitle() {
