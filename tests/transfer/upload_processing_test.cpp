@@ -19,6 +19,7 @@ using testing::TransferFixture;
 
 constexpr char kUploads[] = "C:\\FILES\\UPLOADS\\";
 constexpr char kDoorDirectory[] = "C:\\DOORS\\TANDREL\\";
+constexpr char kFallback[] = "C:\\DOORS\\TANDREL\\UPLOADS\\";
 const int32_t kToday = format::DayNumberOf(20, 12, 2026);
 
 // The listing line of an upload made today, as it reaches SFFILES.BBS.
@@ -80,8 +81,8 @@ TEST(Uploads, BarredAndDuplicateNamesAreTurnedAway) {
   t.Receive(duplicate, "again");
   auto barred = t.Watch("Whoops!  GAME.BAT has been barred from upload!  Deleting....");
   auto found = t.Watch("Whoops!  I found a file by that name here already!");
-  // The barred file is taken back from the count; the duplicate is not.
-  auto counted = t.Watch("     Files Uploaded........:  1");
+  // Neither counts: only a file that stands where a listing says does.
+  auto counted = t.Watch("     Files Uploaded........:  0");
   sim::ScriptedConsole console(t.bbs.machine());
   ScriptTransfer(console);
 
@@ -119,17 +120,26 @@ TEST(Uploads, EmptyAndSysOpOnlyDescriptions) {
 }
 
 // The copy into the upload directory fails: the upload goes to the door's
-// own directory and is listed there.
+// fallback folder and is listed there, never among the door's own files.
 class DiskFullCalls final : public CopyFileCalls {
  public:
   using CopyFileCalls::CopyFileCalls;
+  pc::dos::DosResult<pc::dos::Handle> CreateNew(std::string_view path) override {
+    auto created = CopyFileCalls::CreateNew(path);
+    if (created.ok()) full_ = path.starts_with(kUploads) ? created.value : 0xFFFF;
+    return created;
+  }
   pc::dos::DosResult<uint32_t> Write(pc::dos::Handle handle,
                                      std::span<const uint8_t> data) override {
+    if (handle != full_) return CopyFileCalls::Write(handle, data);
     return CopyFileCalls::Write(handle, data.first(data.size() / 2));
   }
+
+ private:
+  pc::dos::Handle full_ = 0xFFFF;  // the upload directory's disk is full
 };
 
-TEST(Uploads, ACopyThatFailsMovesTheUploadToTheDoorDirectory) {
+TEST(Uploads, ACopyThatFailsFilesTheUploadInTheFallbackFolder) {
   for (bool diskFull : {true, false}) {
     SCOPED_TRACE(diskFull ? "disk full" : "name taken meanwhile");
     TransferFixture t;
@@ -147,9 +157,10 @@ TEST(Uploads, ACopyThatFailsMovesTheUploadToTheDoorDirectory) {
 
     EXPECT_EQ(t.bbs.Run(), 0);
 
-    EXPECT_EQ(t.bbs.ReadHost(std::string(kDoorDirectory) + "GAME.ZIP"), std::string(5000, 'g'));
-    EXPECT_EQ(t.bbs.ReadHost(std::string(kDoorDirectory) + "SFFILES.BBS"),
+    EXPECT_EQ(t.bbs.ReadHost(std::string(kFallback) + "GAME.ZIP"), std::string(5000, 'g'));
+    EXPECT_EQ(t.bbs.ReadHost(std::string(kFallback) + "SFFILES.BBS"),
               Listed("GAME.ZIP", 5000, "Space game"));
+    EXPECT_FALSE(t.HostExists(std::string(kDoorDirectory) + "GAME.ZIP"));
     EXPECT_EQ(t.bbs.ReadHost(std::string(kUploads) + "GAME.ZIP"), diskFull ? "" : "another node's");
     EXPECT_FALSE(t.HostExists(std::string(kUploads) + "GAME.ZIP") && diskFull);
     EXPECT_EQ(t.bbs.ReadHost(std::string(kUploads) + "SFFILES.BBS"), "");
