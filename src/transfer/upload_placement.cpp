@@ -47,9 +47,9 @@ bool IsDoorFileName(std::string_view name, const run::DoorState& state, pc::Mach
   return false;
 }
 
-bool NamesDevice(pc::dos::FileSystem& files, std::string_view path) {
+bool UnreadableAs(pc::dos::FileSystem& files, std::string_view path) {
   pc::dos::DosResult<pc::dos::Handle> opened = files.Open(path, pc::dos::kReadAccess);
-  if (!opened.ok()) return false;
+  if (!opened.ok()) return opened.error != pc::dos::kFileNotFound;
   pc::dos::DosResult<uint16_t> information = files.DeviceInformation(opened.value);
   files.Close(opened.value);
   return information.ok() && (information.value & kIsDevice) != 0;

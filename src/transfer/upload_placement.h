@@ -18,9 +18,10 @@ namespace transfer {
 // under such a name, wherever it would go.
 bool IsDoorFileName(std::string_view name, const run::DoorState& state, pc::Machine& machine);
 
-// Whether DOS takes the path for a character device (NUL, CON.TXT, CLOCK$):
-// no file can be read or filed under such a name.
-bool NamesDevice(pc::dos::FileSystem& files, std::string_view path);
+// Whether DOS will not give a file's bytes under the path: it takes the name
+// for a character device (NUL, CON.TXT, COM1.TXT, CLOCK$), or refuses to open
+// it. No file can be read or filed under such a name.
+bool UnreadableAs(pc::dos::FileSystem& files, std::string_view path);
 
 // How filing one received file into one directory went.
 struct Filed {

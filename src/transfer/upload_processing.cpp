@@ -137,7 +137,7 @@ bool UploadProcessing::Placeable(const ReceivedFile& file) {
   pc::dos::FileSystem& files = machine_.files();
   return !IsDoorFileName(file.name, state_, machine_) &&
          !IsDoorFileName(format::FileNamePart(file.hostPath), state_, machine_) &&
-         !NamesDevice(files, WorkPath(file.name)) && !NamesDevice(files, file.hostPath);
+         !UnreadableAs(files, WorkPath(file.name)) && !UnreadableAs(files, file.hostPath);
 }
 
 void UploadProcessing::KeepUnplaced(const ReceivedFile& file, std::string_view reason) {
@@ -211,7 +211,7 @@ void UploadProcessing::TurnAwayBarred(const ReceivedFile& file) {
   Tell("");
   state_.doorLog.WriteLogLine(bbs::kEventMarker,
                               "  Uploaded file: " + shown + " found in SFNOUP.DAT.  Deleted!");
-  if (!NamesDevice(machine_.files(), file.hostPath)) machine_.files().Delete(file.hostPath);
+  if (!UnreadableAs(machine_.files(), file.hostPath)) machine_.files().Delete(file.hostPath);
 }
 
 void UploadProcessing::TurnAwayDuplicate() {
