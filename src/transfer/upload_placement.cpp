@@ -59,20 +59,21 @@ Filed FileInto(pc::dos::FileSystem& files, CopyFileCalls& copyCalls, std::span<u
                uint8_t openMode, const ReceivedFile& file, std::string_view directory,
                uint8_t nodeNumber) {
   std::string target = std::string(directory) + file.name;
-  // Taken under any of its names: another node's upload, or a long name
-  // whose alias this is.
+  // The name is claimed first, empty, in one step that fails when anything
+  // stands under it (another node's upload, a long name whose alias this
+  // is): two nodes filing one name at once cannot both win.
   if (files.GetAttributes(target).ok()) return {};
+  pc::dos::DosResult<pc::dos::Handle> claim = files.CreateNew(target);
+  if (!claim.ok()) return {};
+  files.Close(claim.value);
   std::string scratch = std::string(directory) + ScratchName(nodeNumber);
   files.SetAttributes(scratch, 0);
   files.Delete(scratch);  // this node's own, left by a run that ended mid-copy
   Filed filed;
   filed.copyResult = CopyFile(copyCalls, file.hostPath, scratch, buffer, openMode);
-  if (filed.copyResult != kCopied) {
-    files.Delete(scratch);  // a copy that could not be closed is no copy
-    return filed;
-  }
-  if (files.Rename(scratch, target) != pc::dos::kOk) {
-    files.Delete(scratch);
+  if (filed.copyResult != kCopied || files.RenameReplacing(scratch, target) != pc::dos::kOk) {
+    files.Delete(scratch);  // a copy that could not be closed is no copy either
+    files.Delete(target);   // the empty claim, ours
     return filed;
   }
   files.Delete(file.hostPath);

@@ -30,11 +30,12 @@ struct Filed {
 };
 
 // Files `file` into `directory` under its 8.3 name, or leaves it where it is.
-// The copy goes to the node's scratch name in that directory, is committed
-// to the disk, and only then renamed to the name, which fails rather than
-// replace a file that stands there (under any of its names): so the name
-// never shows a partial file, on whichever file system the directory is.
-// The received file goes only once its copy stands.
+// The name is claimed with an empty file that cannot be made over anything
+// standing there (under any of its names); the copy goes to the node's
+// scratch name in that directory, is committed to the disk, and only then
+// takes the claimed name in one rename: so the name never shows a partial
+// file, on whichever file system the directory is. The received file goes
+// only once its copy stands.
 Filed FileInto(pc::dos::FileSystem& files, CopyFileCalls& copyCalls, std::span<uint8_t> buffer,
                uint8_t openMode, const ReceivedFile& file, std::string_view directory,
                uint8_t nodeNumber);
