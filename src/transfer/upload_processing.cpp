@@ -7,6 +7,7 @@
 #include "format/day_number.h"
 #include "format/path_text.h"
 #include "format/text.h"
+#include "pc/kept_files.h"
 #include "queues/queue_entries.h"
 #include "run/work_directory.h"
 #include "screen/local_screen.h"
@@ -40,11 +41,7 @@ void UploadProcessing::CollectUploads() {
   walked_ = true;
   if (pending_.empty()) return;
   ShowCheckingBanner();
-  while (!pending_.empty()) {
-    ReceivedFile file = pending_.front();
-    pending_.pop_front();
-    Collect(file);
-  }
+  WalkPending();
   walked_ = false;
 }
 
@@ -52,20 +49,33 @@ void UploadProcessing::FinishQuietly() {
   quiet_ = true;
   if (!walked_) pending_ = ReceivedFiles(machine_.files(), state_.WorkDirectory);
   walked_ = true;
-  if (asking_) {
-    run::UploadEntry& entry = state_.UploadQueue.entries[static_cast<size_t>(askingEntry_ - 1)];
-    if (entry.description.empty()) entry.description = std::string(kNoDescription);
-    ReceivedFile file = *std::exchange(asking_, std::nullopt);
-    PlaceUpload(askingEntry_, file);
+  // The file the walk was at when the door began to close: the caller may
+  // have gone while it was told about it or asked for its description.
+  if (current_) {
+    ReceivedFile file = *std::exchange(current_, std::nullopt);
+    if (askingEntry_ > 0) {
+      run::UploadEntry& entry = state_.UploadQueue.entries[static_cast<size_t>(askingEntry_ - 1)];
+      if (entry.description.empty()) entry.description = std::string(kNoDescription);
+      PlaceUpload(std::exchange(askingEntry_, 0), file);
+    } else {
+      Collect(file);
+    }
   }
+  WalkPending();
+}
+
+void UploadProcessing::WalkPending() {
   while (!pending_.empty()) {
-    ReceivedFile file = pending_.front();
+    current_ = pending_.front();
     pending_.pop_front();
-    Collect(file);
+    Collect(*current_);
+    current_.reset();
   }
 }
 
 void UploadProcessing::Collect(const ReceivedFile& file) {
+  // Already dealt with before the walk was cut short.
+  if (!pc::DescribeHostEntry(file.hostPath)) return;
   if (int n = AnnouncedEntry(file.name); n > 0) {
     PlaceUpload(n, file);
   } else {
@@ -192,10 +202,9 @@ void UploadProcessing::AdoptUpload(const ReceivedFile& file) {
   entry = run::UploadEntry{name, file.size, ""};
   if (!quiet_) {
     // Should the caller go while asked, the close files it all the same.
-    asking_ = file;
     askingEntry_ = n;
     std::string description = AskDescription();
-    asking_.reset();
+    askingEntry_ = 0;
     entry.description = description;
   }
   if (entry.description.empty()) entry.description = std::string(kNoDescription);

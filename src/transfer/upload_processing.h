@@ -38,6 +38,7 @@ class UploadProcessing {
 
  private:
   void ShowCheckingBanner();
+  void WalkPending();
   void Collect(const ReceivedFile& file);
   // The announced entry of that name (1 to count), or 0.
   int AnnouncedEntry(std::string_view name) const;
@@ -60,9 +61,10 @@ class UploadProcessing {
   pc::Machine& machine_;
   TransferState& transfer_;
   CopyFileCalls& copyCalls_;
-  // The walk: the files not yet reached, and the one being asked about.
+  // The walk: the files not yet reached, the one it is at, and the upload
+  // queue entry of that one while the caller is asked for its description.
   std::deque<ReceivedFile> pending_;
-  std::optional<ReceivedFile> asking_;
+  std::optional<ReceivedFile> current_;
   int askingEntry_ = 0;
   bool walked_ = false;
   bool quiet_ = false;

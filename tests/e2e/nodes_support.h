@@ -268,6 +268,8 @@ class NodeVisit {
       Send(answer + "\r");
     }
   }
+  // The caller's terminal goes, and the line with it.
+  void HangUp() { caller_.reset(); }
   // Past the statistics, back at the menu, and out of the door.
   bool Leave() {
     if (!Expect("Press any key to continue....")) return false;

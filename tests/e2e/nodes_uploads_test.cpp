@@ -182,6 +182,11 @@ TEST_F(NodesUploads, WhatAKilledDoorReceivedIsKeptAtTheNextStart) {
     kill(killed.door().pid(), SIGKILL);
     killed.door().WaitExit(kPatience);
   }
+  // A staging directory of a killed transfer program, and a swap file of
+  // the node's own name.
+  std::string work = bbs_.tree().doorDirectory + "TDLTR04.WRK\\";
+  sim::WriteHostFile(bbs_.Host(work + ".hslink-777/PART.BIN"), "half a file");
+  sim::WriteHostFile(bbs_.Host("C:\\TEMP\\TDLTR04.SWP"), "an old image");
   NodeVisit next(bbs_, 4, true, work_.path());
   next.Connect();
   ASSERT_TRUE(next.Expect("Enter Command")) << next.shown();
@@ -199,6 +204,36 @@ TEST_F(NodesUploads, WhatAKilledDoorReceivedIsKeptAtTheNextStart) {
             std::string::npos)
       << notes;
   EXPECT_NE(notes.find("Tandrel kept SECOND.TXT"), std::string::npos) << notes;
+  EXPECT_EQ(ReadHostFile(kept / ".hslink-777" / "PART.BIN"), "half a file");
+  EXPECT_FALSE(std::filesystem::exists(bbs_.Host("C:\\TEMP\\TDLTR04.SWP")));
+  EXPECT_TRUE(std::filesystem::is_empty(bbs_.Host(work)));
+  EXPECT_EQ(Occurrences(bbs_.DoorLog(), "Uploaded   "), 0u);
+}
+
+// The caller goes while the door asks for a description: the files that
+// came are filed all the same, with "No description given", and counted in
+// the drop file the close writes back.
+TEST_F(NodesUploads, AHangUpAtTheDescriptionPromptStillFilesAndCounts) {
+  NodeVisit visit(bbs_, 6, true, work_.path(),
+                  {Upload("ONE.TXT", std::string(3000, '1')), Upload("TWO.TXT", "two")});
+  visit.Connect();
+  ASSERT_TRUE(visit.StartFromMenu()) << visit.failure();
+  ASSERT_TRUE(visit.Expect("File description?")) << visit.shown();
+  visit.HangUp();
+  EXPECT_EQ(visit.door().WaitExit(kPatience), 1);
+
+  std::string uploads = bbs_.tree().uploadDirectory;
+  EXPECT_EQ(ReadHostFile(bbs_.Host(uploads + "ONE.TXT")), std::string(3000, '1'));
+  EXPECT_EQ(ReadHostFile(bbs_.Host(uploads + "TWO.TXT")), "two");
+  std::string listing = ReadHostFile(bbs_.Host(uploads + "SFFILES.BBS"));
+  EXPECT_EQ(Occurrences(listing, "  No description given\r\n"), 2u) << listing;
+  std::string log = bbs_.DoorLog();
+  EXPECT_EQ(Occurrences(log, "Uploaded   ONE.TXT"), 1u) << log;
+  EXPECT_EQ(Occurrences(log, "Uploaded   TWO.TXT"), 1u) << log;
+  EXPECT_NE(log.find("Lost Carrier!"), std::string::npos) << log;
+  bbs::CallerRecord after = bbs_.WrittenBack();
+  EXPECT_EQ(after.totalUploads, mkbbs::CallerSpec{}.totalUploads + 2);
+  EXPECT_EQ(after.totalUploadKilobytes, mkbbs::CallerSpec{}.totalUploadKilobytes + 3);
 }
 
 // Neither EMS nor a swap file: the log says the transfer program never ran,
