@@ -97,6 +97,35 @@ TEST(HsLinkLaunch, CommandLineAndSwapFile) {
   EXPECT_TRUE(t.LoggedStart("\xE8  HS/Link completed at 12:00:0"));
 }
 
+// The send list is the node's own, made afresh whatever stood under its name
+// (a read-only file another program left), named on the command line, and
+// gone once the door has closed.
+TEST(HsLinkLaunch, TheNodesOwnSendListIsMadeNewAndNamed) {
+  mkbbs::BbsOptions options = PlainCaller();
+  options.node = 7;
+  TransferFixture t(options);
+  const std::string list = "C:\\DOORS\\TANDREL\\FILES07.2GO";
+  std::string during;
+  t.beforeTransfer = [&](run::DoorState& state) {
+    t.bbs.WriteHost(list, "C:\\SF\\SFDOORS.DAT\r\n");
+    t.bbs.machine().files().SetAttributes(list, pc::dos::kReadOnly);
+    state.DownloadQueue.paths = {"C:\\FILES\\ONE\\A.ZIP", "C:\\FILES\\TWO\\B.ZIP"};
+    state.DownloadQueue.count = 2;
+  };
+  t.executor.child = [&] { during = t.bbs.ReadHost(list); };
+  sim::ScriptedConsole console(t.bbs.machine());
+  ScriptTransfer(console, "\r");
+
+  EXPECT_EQ(t.bbs.Run(), 0);
+
+  ASSERT_EQ(t.executor.runs.size(), 1u);
+  EXPECT_NE(t.executor.runs[0].command.find(" @" + list + " "), std::string::npos)
+      << t.executor.runs[0].command;
+  EXPECT_EQ(during, "C:\\FILES\\ONE\\A.ZIP\r\nC:\\FILES\\TWO\\B.ZIP\r\n");
+  EXPECT_FALSE(t.HostExists(list));
+  EXPECT_FALSE(t.HostExists("C:\\DOORS\\TANDREL\\FILES.2GO"));
+}
+
 TEST(HsLinkLaunch, NoSwapRunsInPlaceAndNoDupeCheckDropsTheList) {
   TransferFixture t(WithConfig({"NOSWAP", "NODUPCHK"}));
   sim::ScriptedConsole console(t.bbs.machine());
