@@ -117,30 +117,27 @@ void UploadProcessing::PlaceUpload(int n, const ReceivedFile& file) {
   Place(entry, file);
 }
 
-bool UploadProcessing::Place(const run::UploadEntry& upload, const ReceivedFile& file) {
-  if (!Placeable(file)) {
-    KeepUnplaced(file, "its name cannot be filed");
-    return false;
-  }
+void UploadProcessing::Place(const run::UploadEntry& upload, const ReceivedFile& file) {
+  if (!Placeable(file)) return KeepUnplaced(file, "its name cannot be filed");
+  if (FiledIn(upload, file, state_.DoorConfig.UploadDirectory)) return;
   std::string fallback = run::FallbackDirectoryFor(format::EnsureDirSlash(state_.DoorDirectory));
-  const std::string directories[] = {state_.DoorConfig.UploadDirectory, fallback};
-  for (const std::string& directory : directories) {
-    if (&directory == &directories[1]) {
-      machine_.files().MakeDirectory(std::string_view(fallback).substr(0, fallback.size() - 1));
-    }
-    Filed filed =
-        FileInto(machine_.files(), copyCalls_, transfer_.copyBuffer, state_.sharedAccess.openMode(),
-                 file, directory, state_.CallerRecord.nodeNumber);
-    transfer_.lastCopyResult = filed.copyResult;
-    if (!filed.placed) continue;
-    RecordPlaced(upload, directory);
-    state_.doorLog.WriteLogLine(bbs::kUploadMarker, " Uploaded   " + upload.fileName);
-    ++state_.uploadedFiles;
-    state_.uploadedBytes = ClampedSum(state_.uploadedBytes, file.size);
-    return true;
-  }
+  machine_.files().MakeDirectory(std::string_view(fallback).substr(0, fallback.size() - 1));
+  if (FiledIn(upload, file, fallback)) return;
   KeepUnplaced(file, "no upload directory took it");
-  return false;
+}
+
+bool UploadProcessing::FiledIn(const run::UploadEntry& upload, const ReceivedFile& file,
+                               const std::string& directory) {
+  Filed filed =
+      FileInto(machine_.files(), copyCalls_, transfer_.copyBuffer, state_.sharedAccess.openMode(),
+               file, directory, state_.CallerRecord.nodeNumber);
+  transfer_.lastCopyResult = filed.copyResult;
+  if (!filed.placed) return false;
+  RecordPlaced(upload, directory);
+  state_.doorLog.WriteLogLine(bbs::kUploadMarker, " Uploaded   " + upload.fileName);
+  ++state_.uploadedFiles;
+  state_.uploadedBytes = ClampedSum(state_.uploadedBytes, file.size);
+  return true;
 }
 
 bool UploadProcessing::Placeable(const ReceivedFile& file) {

@@ -45,8 +45,12 @@ class UploadProcessing {
   // n is an upload queue entry, 1 to count.
   void PlaceUpload(int n, const ReceivedFile& file);
   void AdoptUpload(const ReceivedFile& file);
-  // False when the file could not be placed (it is then kept for the SysOp).
-  bool Place(const run::UploadEntry& upload, const ReceivedFile& file);
+  // Into the upload directory, else the fallback folder, else kept for the SysOp.
+  void Place(const run::UploadEntry& upload, const ReceivedFile& file);
+  // Filed, listed or noted, logged and counted; false when the directory
+  // would not take it.
+  bool FiledIn(const run::UploadEntry& upload, const ReceivedFile& file,
+               const std::string& directory);
   bool Placeable(const ReceivedFile& file);
   void KeepUnplaced(const ReceivedFile& file, std::string_view reason);
   void RecordPlaced(const run::UploadEntry& upload, std::string_view directory);
