@@ -216,9 +216,18 @@ TEST(Uploads, EveryHostileNameIsFiledWhereItsListingSaysOrKept) {
   t.bbs.WriteHost(std::string(kUploads) + "SAME.TXT", "first");
   t.bbs.WriteHost(fallback + "SAME.TXT", "second");
   const std::vector<std::string> names = {
-      "project-part1.zip", "project-part2.zip", "project-part3.zip", "SAME.TXT",
-      "NUL",               "CON.TXT",           "COM1.TXT",          "CLOCK$",
-      "HSLINK.EXE",        "FILES.2GO",         "FILES02.2GO",       "TANDREL.CFG",
+      "project-part1.zip",
+      "project-part2.zip",
+      "project-part3.zip",
+      "SAME.TXT",
+      "NUL",
+      "CON.TXT",
+      "COM1.TXT",
+      "CLOCK$",
+      "HSLINK.EXE",
+      "FILES.2GO",
+      "FILES02.2GO",
+      "TANDREL.CFG",
   };
   for (const std::string& name : names) t.Receive(name, "content of " + name);
   auto counted = t.Watch("     Files Uploaded........:  3");
