@@ -2,6 +2,7 @@
 
 #include "format/case_map.h"
 #include "format/path_text.h"
+#include "run/door_config.h"
 #include "run/work_directory.h"
 
 namespace transfer {
@@ -40,6 +41,7 @@ bool IsDoorFileName(std::string_view name, const run::DoorState& state, pc::Mach
   const std::string named[] = {
       format::FileNamePart(machine.programPath()),
       format::FileNamePart(state.doorLog.logFilePath),
+      format::FileNamePart(run::ConfigFileNameFrom(state.CommandLine.SwitchValue("/C"))),
   };
   for (const std::string& own : named) {
     if (!own.empty() && upper == format::UpperText(own)) return true;
