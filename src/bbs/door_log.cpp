@@ -77,4 +77,31 @@ void DoorLog::WriteSysOpNote(std::string_view systemDirectory, uint8_t nodeNumbe
   }
 }
 
+namespace {
+
+std::string StampText(uint16_t dosDate, uint16_t dosTime) {
+  auto two = [](int value) {
+    std::string text = std::to_string(value);
+    return text.size() < 2 ? "0" + text : text;
+  };
+  int year = 1980 + (dosDate >> 9);
+  return two((dosDate >> 5) & 0x0F) + "-" + two(dosDate & 0x1F) + "-" + two(year % 100) + " " +
+         two(dosTime >> 11) + ":" + two((dosTime >> 5) & 0x3F);
+}
+
+}  // namespace
+
+void DoorLog::WriteKeptNote(std::string_view systemDirectory, uint8_t nodeNumber,
+                            const KeptFile& kept) {
+  std::string block = "NODE " + std::to_string(nodeNumber) + "...\r\n";
+  block += "  Tandrel kept " + kept.name + " for the SysOp (" + kept.reason + "):\r\n";
+  block += "  " + std::to_string(kept.bytes) + " bytes, " + StampText(kept.dosDate, kept.dosTime) +
+           ", now " + kept.where + "\r\n";
+  block += "\r\n";
+  std::string path = format::EnsureDirSlash(systemDirectory) + "HEYSYSOP.LOG";
+  if (AppendToSharedFile(machine_.files(), path, block) != pc::dos::kOk) {
+    WriteLogLine(kErrorMarker, kSysOpNoteFailure);
+  }
+}
+
 }  // namespace bbs

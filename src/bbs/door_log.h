@@ -17,6 +17,16 @@ inline constexpr std::string_view kUploadMarker = "\xAE\xAA";
 inline constexpr std::string_view kDownloadMarker = "\xA9\xAF";
 inline constexpr std::string_view kDropFileMarker = "\x15";
 
+// A file the door kept for the SysOp instead of filing it.
+struct KeptFile {
+  std::string name;    // as it arrived
+  uint64_t bytes = 0;  // a directory: the bytes below it
+  uint16_t dosDate = 0;
+  uint16_t dosTime = 0;
+  std::string reason;  // "left by an earlier run", "cannot be filed", ...
+  std::string where;   // the path it is kept under
+};
+
 // The door log: LOG= when it names something else than the default
 // "CALLERS.TMP", otherwise bbsDirectory + "CALLERS.TMP".
 std::string DoorLogFileFor(std::string_view logFileName, std::string_view bbsDirectory);
@@ -43,6 +53,10 @@ class DoorLog {
   // systemDirectory + "HEYSYSOP.LOG"; a failure is reported in the door log.
   void WriteSysOpNote(std::string_view systemDirectory, uint8_t nodeNumber,
                       std::string_view fullName, const ListingUpload& upload);
+
+  // Appends the block for a file the door could not place and kept for the
+  // SysOp: what it was, its size and time, why, and where it is now.
+  void WriteKeptNote(std::string_view systemDirectory, uint8_t nodeNumber, const KeptFile& kept);
 
  private:
   pc::Machine& machine_;

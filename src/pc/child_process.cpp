@@ -3,13 +3,20 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <iterator>
+#include <optional>
+#include <vector>
+
+#include "pc/child_group_guard.h"
+#include "pc/child_line_relay.h"
 
 namespace pc {
 namespace {
@@ -17,6 +24,9 @@ namespace {
 constexpr int kForwardedSignals[] = {SIGHUP, SIGTERM, SIGINT};
 constexpr int kKindCtrlC = 1;
 constexpr int kKindCriticalError = 2;
+constexpr int kLineFlushMilliseconds = 5000;
+// The line's modem inputs are looked at this often while nothing else wakes the wait.
+constexpr int kLineCheckMilliseconds = 200;
 
 // What the handlers touch; set before they are installed.
 volatile pid_t gChildGroup = 0;
@@ -33,6 +43,14 @@ void OnSignalWhileChildRuns(int signal) {
   errno = saved;
 }
 
+bool IsIgnored(int signal) {
+  struct sigaction current {};
+  return sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_IGN;
+}
+
+// A signal the door ignores (it was started under nohup) is neither caught
+// nor passed on: the child inherits it ignored, as the door has it.
 class ForwardingHandlers {
  public:
   ForwardingHandlers() {
@@ -40,12 +58,13 @@ class ForwardingHandlers {
     action.sa_handler = OnSignalWhileChildRuns;
     sigemptyset(&action.sa_mask);
     for (size_t i = 0; i < std::size(kForwardedSignals); ++i) {
-      sigaction(kForwardedSignals[i], &action, &saved_[i]);
+      installed_[i] = !IsIgnored(kForwardedSignals[i]) &&
+                      sigaction(kForwardedSignals[i], &action, &saved_[i]) == 0;
     }
   }
   ~ForwardingHandlers() {
     for (size_t i = 0; i < std::size(kForwardedSignals); ++i) {
-      sigaction(kForwardedSignals[i], &saved_[i], nullptr);
+      if (installed_[i]) sigaction(kForwardedSignals[i], &saved_[i], nullptr);
     }
   }
   ForwardingHandlers(const ForwardingHandlers&) = delete;
@@ -53,6 +72,7 @@ class ForwardingHandlers {
 
  private:
   struct sigaction saved_[std::size(kForwardedSignals)]{};
+  bool installed_[std::size(kForwardedSignals)]{};
 };
 
 struct Pipe {
@@ -79,15 +99,20 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void StartInChild(const HostChildSetup& setup, char* const* argv, char* const* envp,
-                               int consoleWrite, int reportWrite) {
+                               int line, int consoleWrite, int reportWrite, pid_t door) {
   setpgid(0, 0);
-  for (int forwarded : kForwardedSignals) signal(forwarded, SIG_DFL);
+  // The door's handlers go; what it ignores stays ignored.
+  for (int ending : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
+    if (!IsIgnored(ending)) signal(ending, SIG_DFL);
+  }
   signal(SIGPIPE, SIG_DFL);
-  signal(SIGQUIT, SIG_DFL);
+  // Should the door die before the guard is up, the child hears of it at once.
+  prctl(PR_SET_PDEATHSIG, SIGHUP);
+  if (getppid() != door) _exit(127);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  int line = setup.lineDescriptor >= 0 ? setup.lineDescriptor : open("/dev/null", O_RDWR);
+  if (line < 0) line = open("/dev/null", O_RDWR);
   if (line < 0 || dup2(line, STDIN_FILENO) < 0 || dup2(line, STDOUT_FILENO) < 0 ||
       dup2(consoleWrite, STDERR_FILENO) < 0 ||
       (!setup.directory.empty() && chdir(setup.directory.c_str()) != 0)) {
@@ -143,31 +168,33 @@ class ChildWait {
   }
 
   void Run(HostChildResult& result) {
+    ChildLineRelay* relay = setup_.lineRelay;
+    std::vector<pollfd> fds;
     while (!Reaped(result)) {
-      pollfd fds[3];
-      nfds_t count = 0;
-      if (consoleOpen_) fds[count++] = {consoleRead_, POLLIN, 0};
-      fds[count++] = {gSignalPipe[0], POLLIN, 0};
-      if (pidfd_ >= 0) fds[count++] = {pidfd_, POLLIN, 0};
-      // Without a process descriptor the child's end shows as its console
-      // closing, or is looked for every second.
-      int timeout = pidfd_ >= 0 && !killed_ ? -1 : 1000;
-      if (result.forwardedSignal != 0 && !killed_) timeout = GraceLeft();
-      int ready = poll(fds, count, timeout);
+      fds.clear();
+      if (consoleOpen_) fds.push_back({consoleRead_, POLLIN, 0});
+      fds.push_back({gSignalPipe[0], POLLIN, 0});
+      if (pidfd_ >= 0) fds.push_back({pidfd_, POLLIN, 0});
+      if (relay != nullptr) relay->AddPollDescriptors(fds);
+      int ready = poll(fds.data(), fds.size(), Timeout());
       if (ready < 0 && errno != EINTR) break;
       if (consoleOpen_) DrainConsole(consoleRead_, setup_, consoleOpen_);
       TakeSignals(result);
-      if (result.forwardedSignal != 0 && !killed_ && GraceLeft() == 0) {
-        kill(-pid_, SIGKILL);
-        killed_ = true;
+      if (relay != nullptr) {
+        relay->Pump();
+        if (relay->callerGone() && !result.callerGone) CallerGone(result);
       }
+      EndGroupWhenDue();
     }
     // What the child wrote last; a grandchild still holding the pipe is not waited for.
     if (consoleOpen_) DrainConsole(consoleRead_, setup_, consoleOpen_);
     TakeSignals(result);  // one that came with the child's end
+    if (relay != nullptr) relay->Finish(kLineFlushMilliseconds);
   }
 
  private:
+  using Clock = std::chrono::steady_clock;
+
   bool Reaped(HostChildResult& result) {
     pid_t done = waitpid(pid_, &result.waitStatus, WNOHANG);
     return done == pid_ || (done < 0 && errno == ECHILD);
@@ -176,18 +203,53 @@ class ChildWait {
   void TakeSignals(HostChildResult& result) {
     unsigned char number = 0;
     while (read(gSignalPipe[0], &number, 1) == 1) {
-      if (result.forwardedSignal == 0) deadline_ = Clock::now() + Grace();
+      if (result.forwardedSignal == 0) KillAfterGrace();
       result.forwardedSignal = number;
     }
   }
 
-  using Clock = std::chrono::steady_clock;
-  std::chrono::milliseconds Grace() const {
-    return std::chrono::milliseconds(setup_.killGraceMilliseconds);
+  // The child gets the hang-up grace to notice its line's end by itself.
+  void CallerGone(HostChildResult& result) {
+    result.callerGone = true;
+    hangUpAt_ = Clock::now() + std::chrono::milliseconds(setup_.hangUpGraceMilliseconds);
   }
-  int GraceLeft() const {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+
+  void KillAfterGrace() {
+    auto at = Clock::now() + std::chrono::milliseconds(setup_.killGraceMilliseconds);
+    if (!killAt_ || at < *killAt_) killAt_ = at;
+  }
+
+  void EndGroupWhenDue() {
+    Clock::time_point now = Clock::now();
+    if (hangUpAt_ && now >= *hangUpAt_) {
+      hangUpAt_.reset();
+      kill(-pid_, SIGHUP);
+      KillAfterGrace();
+    }
+    if (killAt_ && !killed_ && now >= *killAt_) {
+      kill(-pid_, SIGKILL);
+      killed_ = true;
+    }
+  }
+
+  static int MillisecondsUntil(Clock::time_point at) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at - Clock::now());
+    return static_cast<int>(std::max<long>(left.count(), 0));
+  }
+
+  int Timeout() const {
+    // Without a process descriptor the child's end shows as its console
+    // closing, or is looked for every second.
+    int timeout = pidfd_ >= 0 && !killed_ ? -1 : 1000;
+    auto sooner = [&timeout](int milliseconds) {
+      timeout = timeout < 0 ? milliseconds : std::min(timeout, milliseconds);
+    };
+    if (setup_.lineRelay != nullptr && !setup_.lineRelay->callerGone()) {
+      sooner(kLineCheckMilliseconds);
+    }
+    if (hangUpAt_) sooner(MillisecondsUntil(*hangUpAt_));
+    if (killAt_ && !killed_) sooner(MillisecondsUntil(*killAt_));
+    return timeout;
   }
 
   const HostChildSetup& setup_;
@@ -196,7 +258,8 @@ class ChildWait {
   int pidfd_;
   bool consoleOpen_ = true;
   bool killed_ = false;
-  Clock::time_point deadline_{};
+  std::optional<Clock::time_point> hangUpAt_;
+  std::optional<Clock::time_point> killAt_;
 };
 
 // The door's line is non-blocking; the child must find it blocking, as a
@@ -238,15 +301,19 @@ HostChildResult RunHostChild(const HostChildSetup& setup) {
   std::vector<char*> argv = Pointers(argvTexts);
   std::vector<char*> envp = Pointers(envTexts);
 
-  BlockingWhileChildRuns blocking(setup.lineDescriptor);
+  int line = setup.lineRelay != nullptr ? setup.lineRelay->childDescriptor() : setup.lineDescriptor;
+  BlockingWhileChildRuns blocking(setup.lineRelay != nullptr ? -1 : setup.lineDescriptor);
   // The signals wait until the child's group exists, so none is lost or sent astray.
   sigset_t forwarded, previous;
   sigemptyset(&forwarded);
   for (int signal : kForwardedSignals) sigaddset(&forwarded, signal);
   sigprocmask(SIG_BLOCK, &forwarded, &previous);
   ForwardingHandlers handlers;
+  pid_t door = getpid();
   pid_t pid = fork();
-  if (pid == 0) StartInChild(setup, argv.data(), envp.data(), console.fds[1], report.fds[1]);
+  if (pid == 0) {
+    StartInChild(setup, argv.data(), envp.data(), line, console.fds[1], report.fds[1], door);
+  }
   if (pid < 0) {
     result.startError = errno;
     sigprocmask(SIG_SETMASK, &previous, nullptr);
@@ -254,9 +321,11 @@ HostChildResult RunHostChild(const HostChildSetup& setup) {
   }
   setpgid(pid, pid);
   gChildGroup = pid;
+  ChildGroupGuard guard(pid);
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   console.CloseWrite();
   report.CloseWrite();
+  if (setup.lineRelay != nullptr) setup.lineRelay->CloseChildEnd();
 
   result.startError = StartError(report.fds[0]);
   ChildWait wait(setup, pid, console.fds[0]);

@@ -11,7 +11,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
+#include "pc/child_console.h"
+#include "pc/child_line_relay.h"
 #include "pc/child_process.h"
 #include "pc/dos/host_errors.h"
 #include "pc/machine.h"
@@ -20,7 +23,13 @@ namespace pc {
 namespace {
 
 constexpr uint32_t kParagraphsPerKilobyte = 64;
-constexpr int kLineFlushMilliseconds = 5000;
+constexpr uint16_t kDataRegister = 0;
+constexpr uint16_t kLineControlRegister = 3;
+constexpr uint16_t kLineStatusRegister = 5;
+constexpr uint8_t kDivisorLatchAccess = 0x80;
+constexpr uint8_t kDataReady = 0x01;
+// More than any UART's receive FIFO holds: a guard, not a limit.
+constexpr int kMostHeldBytes = 64;
 constexpr const char* kMachineVariable = "TANDREL_MACHINE";
 
 bool IsHostExecutable(const std::string& path) {
@@ -30,6 +39,17 @@ bool IsHostExecutable(const std::string& path) {
 
 uint16_t DosErrorOfStart(int error) {
   return error == ENOEXEC ? uint16_t{dos::kInvalidFormat} : dos::DosErrorFromErrno(error);
+}
+
+// What the caller sent that the UART received and nobody read: as the
+// child would find it waiting in the receive buffer on a PC.
+std::string TakeHeldInput(Uart& uart) {
+  std::string held;
+  if (uart.ReadPort(kLineControlRegister) & kDivisorLatchAccess) return held;
+  for (int i = 0; i < kMostHeldBytes && (uart.ReadPort(kLineStatusRegister) & kDataReady); ++i) {
+    held += static_cast<char>(uart.ReadPort(kDataRegister));
+  }
+  return held;
 }
 
 void SetVariable(std::vector<std::string>& environment, const std::string& name,
@@ -73,10 +93,10 @@ void DosProcess::WriteConsole(std::string_view bytes) {
   machine_.FlushConsole();
 }
 
-host::LineBinding* DosProcess::ReleasedLine() {
+Uart* DosProcess::ReleasedPort() {
   for (int com = 1; com <= 4; ++com) {
     Uart* uart = machine_.uart(com);
-    if (uart != nullptr && uart->Released() && uart->line().Inputs().dcd) return &uart->line();
+    if (uart != nullptr && uart->Released() && uart->line().Inputs().dcd) return uart;
   }
   return nullptr;
 }
@@ -116,7 +136,7 @@ uint16_t DosProcess::Launch(std::string_view program, std::string_view commandTa
   launch.arguments = SplitCommandTail(commandTail);
   launch.hostDirectory = directory.ok() ? directory.value : std::string();
   launch.environment = ChildEnvironment();
-  launch.line = ReleasedLine();
+  if (Uart* port = ReleasedPort()) launch.line = &port->line();
   return dos::kOk;
 }
 
@@ -127,12 +147,15 @@ uint16_t DosProcess::RunOnHost(const ChildLaunch& launch, uint16_t& returnCode,
   setup.arguments = launch.arguments;
   setup.directory = launch.hostDirectory;
   setup.environment = launch.environment;
+  std::optional<ChildLineRelay> relay;
   if (launch.line != nullptr) {
-    launch.line->FlushHeldOutput(kLineFlushMilliseconds);
-    setup.lineDescriptor = launch.line->Descriptor();
+    relay.emplace(*launch.line, launch.heldInput);
+    if (!relay->Open()) return DosErrorOfStart(errno);
+    setup.lineRelay = &*relay;
   }
   setup.consoleOutput = [this](std::string_view bytes) { WriteConsole(bytes); };
   setup.killGraceMilliseconds = killGraceMilliseconds_;
+  setup.hangUpGraceMilliseconds = hangUpGraceMilliseconds_;
   HostChildResult result = RunHostChild(setup);
   if (result.startError != 0) return DosErrorOfStart(result.startError);
   returnCode = DosReturnCodeOf(result.waitStatus);
@@ -157,13 +180,18 @@ uint16_t DosProcess::Exec(std::string_view program, std::string_view commandTail
     launch.memory[i] = kLoaderImage[i % sizeof kLoaderImage];
   }
 
+  // Taken only now: a program that cannot run leaves them for the door.
+  if (Uart* port = ReleasedPort()) launch.heldInput = TakeHeldInput(*port);
   uint16_t returnCode = 0;
   uint16_t error = dos::kOk;
   int forwardedSignal = 0;
-  if (scripted_) {
-    returnCode = scripted_(launch);
-  } else {
-    error = RunOnHost(launch, returnCode, forwardedSignal);
+  {
+    ChildConsole console(machine_.screen());
+    if (scripted_) {
+      returnCode = scripted_(launch);
+    } else {
+      error = RunOnHost(launch, returnCode, forwardedSignal);
+    }
   }
   arena.Free(block.value);
   machine_.RepaintConsole();

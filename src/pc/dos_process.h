@@ -10,6 +10,7 @@
 namespace pc {
 
 class Machine;
+class Uart;
 namespace host {
 class LineBinding;
 }
@@ -31,6 +32,9 @@ struct ChildLaunch {
       environment;  // NAME=VALUE: the DOS environment and the named host variables
   // The caller's line, when the door's driver has let go of its port; null otherwise.
   host::LineBinding* line = nullptr;
+  // What the caller sent that the port's UART still held: the child reads it
+  // before anything more from the line.
+  std::string heldInput;
   // The child's memory block (the largest free one), with the loader's image over it.
   uint16_t memorySegment = 0;
   std::span<uint8_t> memory;
@@ -52,8 +56,10 @@ class DosProcess {
   // Loads and runs a program: 0, or a DOS error (2 not found, 8 too little
   // memory for the child, 11 not an executable, ...). The child gets the
   // largest free memory block; while it runs the door sleeps, and the
-  // console is drawn afresh when it returns. An ending signal that came
-  // meanwhile went to the child and is raised again for the door afterwards.
+  // screen is put back and drawn afresh when it returns (ChildConsole). An
+  // ending signal that came meanwhile went to the child and is raised again
+  // for the door afterwards. A caller who goes while the child runs ends it
+  // after the hang-up grace.
   uint16_t Exec(std::string_view program, std::string_view commandTail);
   // 4Dh: the last child's return code; read once, as DOS gives it.
   uint16_t TakeReturnCode();
@@ -65,14 +71,17 @@ class DosProcess {
   void RunScriptedChildren(ScriptedProgram program) { scripted_ = std::move(program); }
   // What a child writes on its standard error, shown as DOS shows a program's
   // screen output: on the local screen at the cursor, drawn in the terminal.
+  // The door's own writes to the console handles come here too.
   void WriteConsole(std::string_view bytes);
   // How long a child has after a forwarded signal before it is killed.
   void SetKillGraceMilliseconds(int milliseconds) { killGraceMilliseconds_ = milliseconds; }
+  // How long a child has after the caller's line went before it is hung up.
+  void SetHangUpGraceMilliseconds(int milliseconds) { hangUpGraceMilliseconds_ = milliseconds; }
 
  private:
   uint16_t Launch(std::string_view program, std::string_view commandTail, ChildLaunch& launch);
   uint16_t RunOnHost(const ChildLaunch& launch, uint16_t& returnCode, int& forwardedSignal);
-  host::LineBinding* ReleasedLine();
+  Uart* ReleasedPort();
   std::vector<std::string> ChildEnvironment() const;
 
   Machine& machine_;
@@ -80,6 +89,7 @@ class DosProcess {
   uint16_t returnCode_ = 0;
   ScriptedProgram scripted_;
   int killGraceMilliseconds_ = 2000;
+  int hangUpGraceMilliseconds_ = 3000;
 };
 
 // The command tail as a host program's arguments: split at blanks.

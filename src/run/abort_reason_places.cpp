@@ -8,6 +8,7 @@
 #include "run/door_config.h"
 #include "run/door_state.h"
 #include "run/find_on_path.h"
+#include "run/work_directory.h"
 
 namespace run {
 namespace {
@@ -141,10 +142,11 @@ std::string BbsFile(const DoorState& s, std::string_view name) {
 // Both the duplicate check's directory list and the transfer's send list are
 // "the download listing"; the list is written once, at start-up, and it is
 // in the table from then on.
-std::string DownloadListingName(const DoorState& s) {
+std::string DownloadListingPath(const DoorState& s) {
   bool listPending =
       s.DoorConfig.DupeCheck && s.fileAreas && s.fileAreas->duplicateCheckOption.empty();
-  return listPending ? "FILEDIRS.LIS" : "FILES.2GO";
+  return listPending ? s.DoorDirectory + "FILEDIRS.LIS"
+                     : SendListFor(s.DoorDirectory, s.CallerRecord.nodeNumber);
 }
 
 }  // namespace
@@ -167,7 +169,7 @@ std::string AbortPlaceText(AbortReason reason, const DoorState& s, pc::Machine& 
     case kEventsUnreadable:
       return FileReadPlace(machine, BbsFile(s, "SFEVENTS.DAT"));
     case kDownloadListingFailed:
-      return FileWritePlace(machine, s.DoorDirectory + DownloadListingName(s));
+      return FileWritePlace(machine, DownloadListingPath(s));
     case kDirectoryListingFailed:
       return FileWritePlace(machine, s.DoorDirectory + "FILEDIRS.LIS");
     default:

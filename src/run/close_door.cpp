@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "format/number_picture.h"
 #include "run/abort_reason.h"
 #include "run/abort_reason_places.h"
@@ -94,8 +96,11 @@ void Door::CloseDoor(bool aborting) {
     SendClosingLines();
     terminal().DisposeLocalInterpreter();
   }
-  DeleteNormalFiles(machine_.files(), s.WorkDirectory);
-  machine_.files().Delete(s.DoorDirectory + "FILES.2GO");
+  // A transfer the close cut short files what it received first, so that the
+  // caller's uploads are placed and counted in the write-back below.
+  if (s.finishTransfer) std::exchange(s.finishTransfer, nullptr)();
+  if (s.workDirectoryTakenOver) DeleteNormalFiles(machine_.files(), s.WorkDirectory);
+  machine_.files().Delete(SendListFor(s.DoorDirectory, s.CallerRecord.nodeNumber));
   bbs::WriteBackDropFile(machine_.files(), s.CallerRecord, s.dropFile, s.doorLog);
   std::string program = std::string(kProgramName) + std::string(kVersionTag);
   s.doorLog.WriteLogLine(program + " closed at " + ClockTimeText(machine_.clock()));

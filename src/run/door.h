@@ -63,6 +63,7 @@ class Door final : public term::DoorControl {
   void CloseOnEndingSignals();
   void SetStartValues();
   void ReadBbsRecords();
+  void ClearNodeFiles();
   void OpenCallerLine();
   void ClosePort();
   uint8_t WaitOneSecondForKey();

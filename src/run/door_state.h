@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +113,14 @@ struct DoorState {
   int16_t uploadedFiles = 0;
   int32_t uploadedBytes = 0;
   bool creditAdjustedForEvent = false;
+  // Set while a transfer has received files it has not yet settled: the
+  // close runs it so that they are filed and counted before the write-back.
+  std::function<void()> finishTransfer;
+
+  // --- the node's own files ---
+  // Start-up has kept what an earlier run left in the work directory; until
+  // then the close must not empty it.
+  bool workDirectoryTakenOver = false;
 };
 
 }  // namespace run

@@ -116,6 +116,23 @@ void Door::SetStartValues() {
   s.creditAdjustedForEvent = false;
 }
 
+// What an earlier run on this node left: received files that were never
+// filed (a kill or a crash before they were placed) are kept for the SysOp,
+// never handed to this caller; the node's own send list and swap file go.
+void Door::ClearNodeFiles() {
+  DoorState& s = state_;
+  pc::dos::FileSystem& files = machine_.files();
+  uint8_t node = s.CallerRecord.nodeNumber;
+  KeptNotes notes{s.doorLog, s.NodeRecord.systemDirectory, node};
+  KeepLeftovers(files, s.WorkDirectory, KeptDirectoryFor(s.DoorDirectory), notes);
+  files.Delete(SendListFor(s.DoorDirectory, node));
+  std::string swapFile = SwapFileFor(machine_.Environment("TEMP").value_or(""),
+                                     machine_.Environment("TMP").value_or(""), node);
+  files.SetAttributes(swapFile, 0);
+  files.Delete(swapFile);
+  s.workDirectoryTakenOver = true;
+}
+
 void Door::ReadBbsRecords() {
   DoorState& s = state_;
   uint8_t node = bbs::ReadNodeRecord(s.sharedAccess, s.CallerRecord.bbsDirectory, s.NodeRecord);
@@ -127,6 +144,9 @@ void Door::ReadBbsRecords() {
   if (system != bbs::kRecordRead) {
     s.doorLog.WriteLogLine(bbs::RecordReadFailureMessage(system, "SFSYSTEM.DAT"));
   }
+  // The SysOp's log is known from here on, and nothing below may end the
+  // door before the leftovers are safe.
+  ClearNodeFiles();
   const std::string& systemDirectory = s.NodeRecord.systemDirectory;
   if (s.SystemRecord.properCaseDescriptions) {
     bbs::LoadUpcaseWords(machine_.files(), systemDirectory, *s.heap, s.upcaseWords);

@@ -24,6 +24,9 @@ DosResult<FileStamp> CopyFileCalls::GetStamp(Handle handle) {
 uint16_t CopyFileCalls::SetStamp(Handle handle, FileStamp stamp) {
   return files_.SetStamp(handle, stamp);
 }
+uint16_t CopyFileCalls::Commit(Handle handle) {
+  return files_.Commit(handle);
+}
 uint16_t CopyFileCalls::Close(Handle handle) {
   return files_.Close(handle);
 }
@@ -77,6 +80,8 @@ uint16_t CopyFile(CopyFileCalls& dos, std::string_view source, std::string_view 
   DosResult<FileStamp> stamp = dos.GetStamp(in.value);
   if (!stamp.ok()) return pair.Abandon(kStampNotRead);
   if (dos.SetStamp(out.value, stamp.value) != pc::dos::kOk) return pair.Abandon(kStampNotSet);
+  // A file that is listed must be on the disk, not in a cache a power loss empties.
+  if (dos.Commit(out.value) != pc::dos::kOk) return pair.Abandon(kWriteFailed);
   if (dos.Close(out.value) != pc::dos::kOk) {
     dos.Close(in.value);
     return kDestinationNotClosed;

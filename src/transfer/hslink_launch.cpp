@@ -7,6 +7,7 @@
 #include "run/clock_time_text.h"
 #include "run/find_on_path.h"
 #include "run/version.h"
+#include "run/work_directory.h"
 #include "screen/local_screen.h"
 #include "term/abort_reason.h"
 #include "term/key_code.h"
@@ -60,8 +61,9 @@ void HsLinkLaunch::LaunchHsLink() {
   std::string program = FindTransferProgram();
   caller.localScreen().GoTo(1, 1);
   ShowTransferStatus(machine_.screen(), state_, Now());
-  std::string swapFile = SwapFileName(machine_.Environment("TEMP").value_or(""),
-                                      machine_.Environment("TMP").value_or(""));
+  std::string swapFile =
+      run::SwapFileFor(machine_.Environment("TEMP").value_or(""),
+                       machine_.Environment("TMP").value_or(""), state_.CallerRecord.nodeNumber);
   executor_.SetInPlaceReportMemory(true);
   std::string command = program + HsLinkParameters(state_);
 
@@ -77,8 +79,12 @@ void HsLinkLaunch::LaunchHsLink() {
   TakePortBack();
 
   ReportResult(result);
-  LogCompletion(returnCode);
+  LogCompletion(result, returnCode);
   machine_.Delay(kAfterRunDelayMs);
+  // The protocol's last bytes must not be read as the caller's keys.
+  if (serial::SerialPort* port = state_.terminal.port(); port && !state_.terminal.LocalMode) {
+    port->FlushInput();
+  }
 }
 
 void HsLinkLaunch::SendTitle() {
@@ -184,9 +190,14 @@ void HsLinkLaunch::ReportResult(int16_t result) {
   caller.PauseMs(kErrorPauseMs);
 }
 
-void HsLinkLaunch::LogCompletion(uint16_t returnCode) {
-  std::string text = "  HS/Link completed at " + run::ClockTimeText(machine_.clock()) +
-                     " with return code = " + std::to_string(returnCode);
+void HsLinkLaunch::LogCompletion(int16_t result, uint16_t returnCode) {
+  // A transfer program that never ran has no return code to give: whatever
+  // DOS still holds from an earlier child is not its result.
+  std::string text = result == 0
+                         ? "  HS/Link completed at " + run::ClockTimeText(machine_.clock()) +
+                               " with return code = " + std::to_string(returnCode)
+                         : "  HS/Link could not be run at " + run::ClockTimeText(machine_.clock()) +
+                               ", result = " + std::to_string(result);
   state_.doorLog.WriteLogLine(bbs::kEventMarker, text);
   if (state_.DebugMode) state_.terminal.SendLine(std::string(bbs::kDebugMarker) + text);
 }

@@ -35,7 +35,7 @@ class HsLinkLaunch {
   void TakePortBack();
   int16_t Execute(const std::string& command, const std::string& swapFile);
   void ReportResult(int16_t result);
-  void LogCompletion(uint16_t returnCode);
+  void LogCompletion(int16_t result, uint16_t returnCode);
   uint32_t Now() const { return machine_.clock().Ticks(); }
 
   TransferHost& host_;

@@ -23,14 +23,13 @@ bool ForSysOpOnly(std::string_view description) {
 
 }  // namespace
 
-ReceivedFileChecks::ReceivedFileChecks(run::DoorState& state, pc::Machine& machine)
-    : state_(state), machine_(machine) {}
+ReceivedFileChecks::ReceivedFileChecks(run::DoorState& state, pc::Machine& machine, bool tellCaller)
+    : state_(state), machine_(machine), tellCaller_(tellCaller) {}
 
-bool ReceivedFileChecks::Admit(std::string_view name, std::string& description) {
+bool ReceivedFileChecks::Admit(std::string_view name, const std::string& file,
+                               std::string& description) {
   const run::DoorConfig& config = state_.DoorConfig;
   if (config.UploadTest.empty() && !config.ArchiveDescriptions) return true;
-  pc::dos::DosResult<std::string> hostFile = machine_.files().HostPath(WorkPath(name));
-  std::string file = hostFile.ok() ? hostFile.value : std::string();
   if (!config.UploadTest.empty() && !PassesUploadTest(name, file)) return false;
   if (config.ArchiveDescriptions && !file.empty()) AddArchiveDescription(name, file, description);
   return true;
@@ -39,6 +38,13 @@ bool ReceivedFileChecks::Admit(std::string_view name, std::string& description) 
 bool ReceivedFileChecks::PassesUploadTest(std::string_view name, const std::string& hostFile) {
   if (hostFile.empty()) {
     TurnAwayFailed(name, "not found");
+    return false;
+  }
+  // The door is closing (the caller or the SysOp ended it, perhaps during
+  // this very test): no time is left to test, and an untested file is never
+  // placed, so it waits for the SysOp beside the failed ones.
+  if (!tellCaller_) {
+    TurnAwayFailed(name, "not tested, the door was closing");
     return false;
   }
   // The door's own wait hook, as on every wait of the line. A caller who
@@ -62,12 +68,13 @@ bool ReceivedFileChecks::PassesUploadTest(std::string_view name, const std::stri
 void ReceivedFileChecks::TurnAwayFailed(std::string_view name, std::string_view outcome) {
   term::Terminal& caller = state_.terminal;
   std::string shown(name);
-  --state_.uploadedFiles;
-  caller.SendLine(caller.AnsiEnabled
-                      ? term::BlinkingLightRed() + "Whoops!  " + term::Yellow() + shown +
-                            term::BrightWhite() + " failed the SysOp's upload test!"
-                      : "Whoops!  " + shown + " failed the SysOp's upload test!");
-  caller.SendLine("");
+  if (tellCaller_) {
+    caller.SendLine(caller.AnsiEnabled
+                        ? term::BlinkingLightRed() + "Whoops!  " + term::Yellow() + shown +
+                              term::BrightWhite() + " failed the SysOp's upload test!"
+                        : "Whoops!  " + shown + " failed the SysOp's upload test!");
+    caller.SendLine("");
+  }
   state_.doorLog.WriteLogLine(bbs::kEventMarker,
                               "  Upload test failed for " + shown + ": " + std::string(outcome));
   MoveToFailedFolder(machine_.files(), state_.DoorDirectory, WorkPath(name), name);

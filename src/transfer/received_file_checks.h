@@ -13,15 +13,17 @@ namespace transfer {
 // Without those keys it does nothing at all.
 class ReceivedFileChecks {
  public:
-  ReceivedFileChecks(run::DoorState& state, pc::Machine& machine);
+  // Without tellCaller (the door is closing) nothing is sent to the caller,
+  // and a file that needs the upload test is not tested but turned away.
+  ReceivedFileChecks(run::DoorState& state, pc::Machine& machine, bool tellCaller = true);
 
-  // For the file `name` in the work directory. False when it failed the
+  // For the received file `name`, whose host file is `hostFile`. False when it failed the
   // upload test: it is then out of the work directory (in the door's
-  // FAILED folder), off the count of files, logged, and the caller is told.
+  // FAILED folder), never counted, logged, and the caller is told.
   // Otherwise the archive's description lines go after `description` (the
   // first one standing in for an empty description), unless that is meant
   // for the SysOp only.
-  bool Admit(std::string_view name, std::string& description);
+  bool Admit(std::string_view name, const std::string& hostFile, std::string& description);
 
  private:
   bool PassesUploadTest(std::string_view name, const std::string& hostFile);
@@ -32,6 +34,7 @@ class ReceivedFileChecks {
 
   run::DoorState& state_;
   pc::Machine& machine_;
+  bool tellCaller_;
 };
 
 }  // namespace transfer

@@ -5,11 +5,11 @@
 
 namespace transfer {
 
-bool WriteSendList(pc::dos::FileSystem& files, std::string_view doorDirectory,
+bool WriteSendList(pc::dos::FileSystem& files, std::string_view path,
                    const run::DownloadQueue& queue) {
-  std::string path(doorDirectory);
-  path += kSendListName;
-  pc::dos::DosResult<pc::dos::Handle> list = files.Create(path);
+  files.SetAttributes(path, 0);
+  files.Delete(path);
+  pc::dos::DosResult<pc::dos::Handle> list = files.CreateNew(path);
   if (!list.ok()) return false;
   size_t count =
       std::min(static_cast<size_t>(std::max<int16_t>(queue.count, 0)), queue.paths.size());

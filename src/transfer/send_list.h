@@ -7,12 +7,12 @@
 
 namespace transfer {
 
-inline constexpr std::string_view kSendListName = "FILES.2GO";
-
-// Writes doorDirectory + "FILES.2GO": each queued download's full path on a
-// line of its own, in queue order; an empty queue gives an empty file. False
-// when the file could not be created or a line not written whole.
-bool WriteSendList(pc::dos::FileSystem& files, std::string_view doorDirectory,
+// Writes the node's send list at `path` afresh: whatever stands under that
+// name is removed first and the list is made new, never written into a file
+// someone else made. Each queued download's full path is a line of its own,
+// in queue order; an empty queue gives an empty file. False when the file
+// could not be made or a line not written whole.
+bool WriteSendList(pc::dos::FileSystem& files, std::string_view path,
                    const run::DownloadQueue& queue);
 
 }  // namespace transfer

@@ -32,6 +32,12 @@ void Settlement::SettleTransfer() {
   if (state_.TimeLeftTimer.Expired(Now())) host_.CloseDoor(false);
 }
 
+void Settlement::SettleQuietly() {
+  if (!state_.transferSucceeded) return;
+  CountTransfer(0);
+  LogTransfer(0);
+}
+
 int32_t Settlement::UploadCredit() {
   double seconds = static_cast<double>(queues::EstimateTransferSeconds(state_.uploadedBytes,
                                                                        state_.charsPerSecond)) *

@@ -16,6 +16,10 @@ class Settlement {
   Settlement(TransferHost& host, run::DoorState& state, pc::Machine& machine);
 
   void SettleTransfer();
+  // For a door that closes before the settlement: after a clean run the
+  // caller's counters and the download log lines, with no time credit (the
+  // caller has no time left to use it), nothing shown, nothing awaited.
+  void SettleQuietly();
 
  private:
   int32_t UploadCredit();

@@ -1,5 +1,6 @@
 #include "transfer/transfer_sequence.h"
 
+#include "run/work_directory.h"
 #include "term/abort_reason.h"
 #include "transfer/send_list.h"
 
@@ -26,16 +27,28 @@ TransferSequence::TransferSequence(TransferHost& host, run::DoorState& state, pc
 
 void TransferSequence::RunTransfer() {
   WriteSendList();
+  // From the transfer program's run until the settlement has counted, a door
+  // that closes (a hang-up at a description prompt, a signal) still files
+  // what the caller sent and counts it in the write-back.
+  counted_ = false;
+  state_.finishTransfer = [this] {
+    uploads_.FinishQuietly();
+    if (!counted_) settlement_.SettleQuietly();
+  };
   launch_.LaunchHsLink();
   // Also after an abort at the prompt: files left from an earlier transfer
   // are filed, and the queues are emptied.
   uploads_.CollectUploads();
+  // Nothing before the settlement's own count can end the door.
+  counted_ = true;
   settlement_.SettleTransfer();
+  state_.finishTransfer = nullptr;
   if (state_.HangUpOnClose) host_.GoodbyeCountdown();
 }
 
 void TransferSequence::WriteSendList() {
-  if (!transfer::WriteSendList(machine_.files(), state_.DoorDirectory, state_.DownloadQueue)) {
+  std::string path = run::SendListFor(state_.DoorDirectory, state_.CallerRecord.nodeNumber);
+  if (!transfer::WriteSendList(machine_.files(), path, state_.DownloadQueue)) {
     host_.AbortDoor(term::kDownloadListingFailed);
   }
 }

@@ -36,6 +36,7 @@ class TransferSequence {
   HsLinkLaunch launch_;
   UploadProcessing uploads_;
   Settlement settlement_;
+  bool counted_ = false;  // the settlement of the transfer under way has counted it
 };
 
 }  // namespace transfer

@@ -95,11 +95,11 @@ TEST(AbortPlaces, EachUnreadableFileIsNamedWithTheHostPathsTried) {
        "(ROOT/DOORS/TANDREL/FILEDIRS.LIS: cannot be written)\n"},
       {"the send list cannot be written in the door's directory",
        [](const mkbbs::BbsTree& tree) {
-         std::filesystem::create_directories(tree.HostPath("C:\\DOORS\\TANDREL\\FILES.2GO"));
+         std::filesystem::create_directories(tree.HostPath("C:\\DOORS\\TANDREL\\FILES01.2GO"));
        },
        "s\r", local, 1,
        "tandrel: An error occurred creating the download listing!  Aborting!!!  "
-       "(ROOT/DOORS/TANDREL/FILES.2GO: cannot be written)\n"},
+       "(ROOT/DOORS/TANDREL/FILES01.2GO: cannot be written)\n"},
       {"no transfer program on the PATH", [](const mkbbs::BbsTree&) {}, "s\r", local, 1,
        "tandrel: Can't find HSLINK.EXE on the PATH.  Aborting!!!  (looked for ROOT/HSLINK.EXE, "
        "ROOT/DOORS/TANDREL/HSLINK.EXE, ROOT/BIN/HSLINK.EXE)\n"},

@@ -261,7 +261,7 @@ TEST_P(Transfer, FilesMoveBothWaysAndAreFiledCountedAndLogged) {
             swapped && !GetParam().withoutEms);
   EXPECT_EQ(log.find(" bytes are being swapped to disk...") != std::string::npos,
             swapped && GetParam().withoutEms);
-  EXPECT_FALSE(std::filesystem::exists(Host("C:\\TEMP\\TANDREL.SWP")));
+  EXPECT_FALSE(std::filesystem::exists(Host("C:\\TEMP\\TDLTR01.SWP")));
 }
 
 TEST_P(Transfer, ACallerWhoHangsUpMidTransfer) {
@@ -274,7 +274,7 @@ TEST_P(Transfer, ACallerWhoHangsUpMidTransfer) {
   std::string log = DoorLog();
   EXPECT_NE(log.find("\xF0  Lost Carrier!  Aborting!!!"), std::string::npos) << log;
   EXPECT_EQ(log.find("Downloaded"), std::string::npos) << log;
-  EXPECT_FALSE(std::filesystem::exists(Host("C:\\TEMP\\TANDREL.SWP")));
+  EXPECT_FALSE(std::filesystem::exists(Host("C:\\TEMP\\TDLTR01.SWP")));
   bbs::CallerRecord after = DropFile();
   EXPECT_EQ(after.totalDownloads, dropFileBefore_.totalDownloads);
 }

@@ -8,6 +8,7 @@
 #include "pc/dos_process.h"
 #include "pc/machine.h"
 #include "pc/uart.h"
+#include "screen_snapshot.h"
 #include "scripted_caller.h"
 #include "scripted_child.h"
 #include "sim_machine.h"
@@ -116,7 +117,7 @@ TEST(Exec, TheCallersLineGoesToTheChildOnlyOnceTheDriverLetGoOfThePort) {
   WriteExecutable(sim, "HSLINK.EXE");
   sim::ScriptedCaller caller(sim.machine());
   sim::ScriptedChild child(sim.machine());
-  child.ReadsFromCaller().SendsToCaller("**B0100").WritesConsole("HS/Link 1.21\r\n");
+  child.ReadsFromCaller().SendsToCaller("**B0100");
   sim.machine().memory().Resize(sim.machine().memory().programSegment(), 0x1000);
   Uart& uart = *sim.machine().uart(1);
 
@@ -131,12 +132,57 @@ TEST(Exec, TheCallersLineGoesToTheChildOnlyOnceTheDriverLetGoOfThePort) {
   EXPECT_EQ(child.runs().back().fromCaller, "rz\r");
   sim.RunFor(0.5);
   EXPECT_NE(caller.received().find("**B0100"), std::string::npos);
-  // What the child writes on its standard error shows on the local screen.
-  std::string top;
-  for (int column = 0; column < 12; ++column) {
-    top += static_cast<char>(sim.machine().screen().At(0, column).character);
-  }
-  EXPECT_EQ(top, "HS/Link 1.21");
+}
+
+TEST(Exec, WhatTheUartHeldForTheDoorIsReadByTheChildFirst) {
+  sim::SimMachine sim(Options());
+  WriteExecutable(sim, "HSLINK.EXE");
+  sim::ScriptedCaller caller(sim.machine());
+  sim::ScriptedChild child(sim.machine());
+  child.ReadsFromCaller();
+  sim.machine().memory().Resize(sim.machine().memory().programSegment(), 0x1000);
+  Uart& uart = *sim.machine().uart(1);
+  uart.WritePort(2, 0x01);  // 16550A FIFO on
+  uart.WritePort(1, 0x00);
+  const std::string start =
+      "rz\r**\x18"
+      "B00000000000000\r\x8a\x11";
+  caller.Send(start);
+  sim.RunFor(0.5);  // into the UART's FIFO, the rest waiting on the line
+
+  ASSERT_EQ(sim.machine().process().Exec("C:\\HSLINK.EXE", ""), dos::kOk);
+  EXPECT_EQ(child.runs().back().fromCaller, start);
+  EXPECT_EQ(uart.ReadPort(5) & 0x01, 0);  // nothing left for the door
+}
+
+// The child writes to the DOS console above the bottom row, where the door
+// keeps its status line; afterwards the door has its own screen back.
+TEST(Exec, TheChildsConsoleScrollsAboveTheBottomRowAndTheScreenComesBack) {
+  sim::SimMachine sim(Options());
+  WriteExecutable(sim, "HSLINK.EXE");
+  sim::ScriptedChild child(sim.machine());
+  bios::TextScreen& screen = sim.machine().screen();
+  screen.PutRow(0, 0, "door title", 0x1F);
+  screen.PutRow(24, 0, "door status", 0x30);
+  screen.SetCursor(2, 0);
+  std::string lines;
+  for (int i = 1; i <= 30; ++i) lines += "child line " + std::to_string(i) + "\r\n";
+  child.WritesConsole(lines).Does([&](const ChildLaunch&) {
+    sim::ScreenSnapshot during(screen);
+    EXPECT_EQ(during.TrimmedRow(1), "child line 8");
+    EXPECT_EQ(during.TrimmedRow(23), "child line 30");
+    EXPECT_EQ(during.TrimmedRow(24), "");  // where the next line goes
+    EXPECT_EQ(during.TrimmedRow(25), "door status");
+  });
+  sim.machine().memory().Resize(sim.machine().memory().programSegment(), 0x1000);
+  ASSERT_EQ(sim.machine().process().Exec("C:\\HSLINK.EXE", ""), dos::kOk);
+  sim::ScreenSnapshot after(screen);
+  EXPECT_EQ(after.TrimmedRow(1), "door title");
+  EXPECT_EQ(after.TrimmedRow(25), "door status");
+  EXPECT_FALSE(after.Contains("child line"));
+  EXPECT_EQ(screen.cursorRow(), 2);
+  // Output after the child scrolls the whole window again, as the door set it.
+  EXPECT_EQ(screen.window(), bios::Rect{});
 }
 
 TEST(CommandTail, SplitsAtBlanksForAHostProgram) {

@@ -60,6 +60,9 @@ ScriptedChild& ScriptedChild::SendsToCaller(std::string bytes) {
 ScriptedChild& ScriptedChild::ReadsFromCaller() {
   steps_.push_back([](const pc::ChildLaunch& launch, ChildRun& run) {
     if (launch.line == nullptr) return;
+    // What the UART held comes first, once.
+    if (!run.readHeldInput) run.fromCaller += launch.heldInput;
+    run.readHeldInput = true;
     while (auto byte = launch.line->Receive()) run.fromCaller += static_cast<char>(byte->value);
   });
   return *this;

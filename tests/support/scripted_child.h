@@ -18,6 +18,7 @@ struct ChildRun {
   std::vector<std::string> environment;
   bool sawLine = false;    // the caller's line was handed over
   std::string fromCaller;  // what it read from the line
+  bool readHeldInput = false;
   size_t memoryBytes = 0;  // its memory block
   bool memoryHeldLoaderImage = false;
 };

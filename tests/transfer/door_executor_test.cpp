@@ -65,7 +65,7 @@ TEST(DoorExecutor, TheDoorComesBackWholeAfterAChildThatUsedItsMemory) {
   EXPECT_NE(log.find("with return code = 0\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("\xAE\xAA Uploaded   NEW.TXT"), std::string::npos);
   EXPECT_EQ(log.find("Uploaded   " + area->files[0].name), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(t.bbs.Host("C:\\TEMP\\TANDREL.SWP")));
+  EXPECT_FALSE(std::filesystem::exists(t.bbs.Host("C:\\TEMP\\TDLTR01.SWP")));
 }
 
 TEST(DoorExecutor, AChildExitCodeIsLoggedAsTheReturnCode) {

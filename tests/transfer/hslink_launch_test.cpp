@@ -58,7 +58,7 @@ TEST(HsLinkLaunch, PromptKeys) {
     EXPECT_EQ(t.executor.runs.size(), test.ran ? 1u : 0u);
     EXPECT_EQ(t.Logged("JOHN SAMPLE logged off via Tandrel v0.33\xE1"), test.loggedOff);
     // The send list is written before the prompt, whatever the answer.
-    EXPECT_TRUE(t.bbs.ReadHost("C:\\DOORS\\TANDREL\\FILES.2GO").empty());
+    EXPECT_TRUE(t.bbs.ReadHost("C:\\DOORS\\TANDREL\\FILES01.2GO").empty());
   }
 }
 
@@ -92,9 +92,38 @@ TEST(HsLinkLaunch, CommandLineAndSwapFile) {
             "-NOC:\\DOORS\\TANDREL\\FILEDIRS.LIS");
   EXPECT_TRUE(run.swapped);
   EXPECT_FALSE(run.useShell);
-  EXPECT_EQ(run.swapFileName, "C:\\TEMP\\TANDREL.SWP");
+  EXPECT_EQ(run.swapFileName, "C:\\TEMP\\TDLTR01.SWP");
   EXPECT_TRUE(t.executor.reportMemory);
   EXPECT_TRUE(t.LoggedStart("\xE8  HS/Link completed at 12:00:0"));
+}
+
+// The send list is the node's own, made afresh whatever stood under its name
+// (a read-only file another program left), named on the command line, and
+// gone once the door has closed.
+TEST(HsLinkLaunch, TheNodesOwnSendListIsMadeNewAndNamed) {
+  mkbbs::BbsOptions options = PlainCaller();
+  options.node = 7;
+  TransferFixture t(options);
+  const std::string list = "C:\\DOORS\\TANDREL\\FILES07.2GO";
+  std::string during;
+  t.beforeTransfer = [&](run::DoorState& state) {
+    t.bbs.WriteHost(list, "C:\\SF\\SFDOORS.DAT\r\n");
+    t.bbs.machine().files().SetAttributes(list, pc::dos::kReadOnly);
+    state.DownloadQueue.paths = {"C:\\FILES\\ONE\\A.ZIP", "C:\\FILES\\TWO\\B.ZIP"};
+    state.DownloadQueue.count = 2;
+  };
+  t.executor.child = [&] { during = t.bbs.ReadHost(list); };
+  sim::ScriptedConsole console(t.bbs.machine());
+  ScriptTransfer(console, "\r");
+
+  EXPECT_EQ(t.bbs.Run(), 0);
+
+  ASSERT_EQ(t.executor.runs.size(), 1u);
+  EXPECT_NE(t.executor.runs[0].command.find(" @" + list + " "), std::string::npos)
+      << t.executor.runs[0].command;
+  EXPECT_EQ(during, "C:\\FILES\\ONE\\A.ZIP\r\nC:\\FILES\\TWO\\B.ZIP\r\n");
+  EXPECT_FALSE(t.HostExists(list));
+  EXPECT_FALSE(t.HostExists("C:\\DOORS\\TANDREL\\FILES.2GO"));
 }
 
 TEST(HsLinkLaunch, NoSwapRunsInPlaceAndNoDupeCheckDropsTheList) {
@@ -108,22 +137,6 @@ TEST(HsLinkLaunch, NoSwapRunsInPlaceAndNoDupeCheckDropsTheList) {
   EXPECT_FALSE(t.executor.runs[0].swapped);
   EXPECT_EQ(t.executor.runs[0].command,
             "C:\\BIN\\HSLINK.EXE -P1 -UC:\\DOORS\\TANDREL\\TDLTR01.WRK");
-}
-
-TEST(HsLinkLaunch, SwapFileNameFromTempOrTmp) {
-  const struct {
-    const char* temp;
-    const char* tmp;
-    const char* name;
-  } cases[] = {
-      {"C:\\TMP", "D:\\OTHER", "C:\\TMP\\TANDREL.SWP"},
-      {"C:\\", "", "C:\\TANDREL.SWP"},
-      {"", "D:\\SWAP\\", "D:\\SWAP\\TANDREL.SWP"},
-      {"", "", "TANDREL.SWP"},
-  };
-  for (const auto& test : cases) {
-    EXPECT_EQ(SwapFileName(test.temp, test.tmp), test.name) << test.temp << "|" << test.tmp;
-  }
 }
 
 // The executor's result as the SysOp sees it on the console and in the log.
@@ -154,7 +167,12 @@ TEST(HsLinkLaunch, ExecutorResultsAreReportedAndNothingIsAccounted) {
 
     EXPECT_TRUE(*shown);
     EXPECT_TRUE(t.Logged(std::string("\xF0  ") + test.text));
-    EXPECT_NE(t.bbs.Log().find(" with return code = 0\r\n"), std::string::npos);
+    // A program that never ran gives no return code, whatever DOS still holds.
+    std::string log = t.bbs.Log();
+    EXPECT_EQ(log.find(" with return code = "), std::string::npos) << log;
+    EXPECT_NE(log.find("\xE8  HS/Link could not be run at 12:00:"), std::string::npos) << log;
+    EXPECT_NE(log.find(", result = " + std::to_string(test.result) + "\r\n"), std::string::npos)
+        << log;
     // No statistics: the menu came back without a key at them.
     EXPECT_GE(sim::SecondsIn(t.bbs.machine().clock().Ticks() - start), 5.0);
   }
@@ -220,7 +238,7 @@ TEST(HsLinkLaunch, DebugLinesAroundTheRun) {
         "-NOC:\\DOORS\\TA\r\n",
         std::string("\xF8  123456 bytes are being swapped to ") + (ems ? "EMS..." : "disk..."),
         "\xF8  Approximately 512K of RAM available.",
-        "\xF8  Swap File Name = C:\\TEMP\\TANDREL.SWP",
+        "\xF8  Swap File Name = C:\\TEMP\\TDLTR01.SWP",
         "\xE8  HS/Link completed at ",
     };
     size_t at = 0;

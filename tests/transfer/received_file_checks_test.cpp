@@ -193,6 +193,11 @@ TEST(UploadTests, TheSysOpsKeysActWhileItRuns) {
   EXPECT_EQ(t.bbs.Run(), 1);
 
   EXPECT_TRUE(t.Logged("\xF0  User Abort.  Aborting!!!")) << t.bbs.Log();
+  // The close does not test it again, and never places it untested.
+  EXPECT_TRUE(t.Logged("\xE8  Upload test failed for HANG.ZIP: not tested, the door was closing"))
+      << t.bbs.Log();
+  EXPECT_FALSE(t.HostExists(std::string(kUploads) + "HANG.ZIP"));
+  EXPECT_EQ(t.bbs.ReadHost(std::string(kFailed) + "HANG.ZIP"), "hang");
   pid_t program = 0;
   std::ifstream(pid) >> program;
   ASSERT_GT(program, 0);

@@ -129,7 +129,7 @@ TEST_F(SwapExecutorTest, WithoutEmsTheImageGoesToAHiddenSwapFileNoOtherNodeCanOp
     EXPECT_EQ(otherNode.Create("TANDREL.SWP").error, pc::dos::kSharingViolation);
     EXPECT_TRUE(executor_->swapState().diskActive);
     EXPECT_STREQ(executor_->swapState().swapFileName, "TANDREL.SWP");
-    machine().screen().SetCursor(20, 0);  // the child's screen output moved it
+    machine().screen().SetCursor(20, 0);  // the child's screen output moved it, for its time
   });
   child_->ScribblesMemory(0x00).ExitsWith(4);
 
@@ -138,7 +138,9 @@ TEST_F(SwapExecutorTest, WithoutEmsTheImageGoesToAHiddenSwapFileNoOtherNodeCanOp
   EXPECT_TRUE(Image() == before);
   EXPECT_EQ(console_.text, "Swapping out...\r" + std::string(15, ' ') + "\r" +
                                "\r\nSwapping in...\r" + std::string(14, ' ') + "\r");
-  EXPECT_EQ(machine().screen().cursorRow(), 20);  // put back where the swap-in found it
+  // The door's screen came back with the door's cursor, where the swap-in
+  // found it and put it back.
+  EXPECT_EQ(machine().screen().cursorRow(), 5);
   EXPECT_FALSE(std::filesystem::exists(sim_->root() / "TANDREL.SWP"));
   EXPECT_FALSE(executor_->swapState().diskActive);
 }
@@ -361,7 +363,7 @@ TEST(SwapExecutorOnTheHost, AHostProgramRunsOnTheCallersLineWhileTheImageIsOut) 
   options.machineFile = "[ems]\nkilobytes = 0\n";
   sim::SimMachine sim(options);
   sim.drive().Write("HSLINK.EXE",
-                    "#!/bin/sh\necho \"sending $1\"\necho \"HS/Link running\" >&2\nexit 0\n");
+                    "#!/bin/sh\necho \"sending $1\"\nprintf 'HS/Link running\\a' >&2\nexit 0\n");
   chmod((sim.root() / "HSLINK.EXE").c_str(), 0755);
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
@@ -372,6 +374,7 @@ TEST(SwapExecutorOnTheHost, AHostProgramRunsOnTheCallersLineWhileTheImageIsOut) 
   std::mt19937 random(3);
   for (uint8_t& byte : image) byte = static_cast<uint8_t>(random());
   std::vector<uint8_t> before(image.begin(), image.end());
+  uint32_t bells = sim.machine().screen().bellsRung();
 
   EXPECT_EQ(executor.ExecSwapped("C:\\HSLINK.EXE -P1", false, nullptr, "TANDREL.SWP"), 0);
   EXPECT_EQ(executor.ChildReturnCode(), 0);
@@ -379,11 +382,9 @@ TEST(SwapExecutorOnTheHost, AHostProgramRunsOnTheCallersLineWhileTheImageIsOut) 
   char received[64] = {};
   ASSERT_GT(recv(pair[0], received, sizeof received - 1, MSG_DONTWAIT), 0);
   EXPECT_STREQ(received, "sending -P1\n");
-  std::string screen;
-  for (int column = 0; column < 40; ++column) {
-    screen += static_cast<char>(sim.machine().screen().At(0, column).character);
-  }
-  EXPECT_EQ(screen.substr(0, 15), "HS/Link running");  // where the cleared progress text stood
+  // Its standard error was the console: the bell it rang there stays counted
+  // when the door's screen comes back.
+  EXPECT_EQ(sim.machine().screen().bellsRung(), bells + 1);
   close(pair[0]);
 }
 

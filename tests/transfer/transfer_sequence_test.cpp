@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "bbs/drop_file.h"
 #include "format/text.h"
 #include "run/version.h"
 #include "scripted_caller.h"
@@ -24,6 +27,18 @@ size_t Occurrences(const std::string& text, const std::string& part) {
     ++count;
   }
   return count;
+}
+
+bbs::CallerRecord DropFileOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  bbs::CallerRecord record;
+  bbs::ParseSpitfireLines(lines, record);
+  return record;
 }
 
 // The transfer program failed but left files: they are filed and logged,
@@ -77,32 +92,51 @@ TEST(TransferSequence, AnAbortAtThePromptStillCollectsAndEmptiesTheQueues) {
 
 // The caller hangs up while the transfer program runs: what was received is
 // filed once, and the door ends for the lost carrier at its next read.
-TEST(TransferSequence, ACallerWhoHangsUpMidTransfer) {
-  mkbbs::BbsOptions options = PlainCaller();
-  options.caller.connectSpeed = 38400;
-  TransferFixture t(options);
-  sim::ScriptedCaller caller(t.bbs.machine());
-  caller.WhenReceived("Enter Command", "s");
-  caller.WhenReceived("to start transfer? ", "\r");
-  t.beforeTransfer = [](run::DoorState& state) { Announce(state, "PART.ZIP", "half of it"); };
-  t.Receive("PART.ZIP", "par");
-  t.Receive("ZNEW.TXT", "unannounced");
-  t.executor.returnCode = 1;
-  auto previous = t.executor.child;
-  t.executor.child = [&, previous] {
-    previous();
-    caller.HangUp();
-  };
+// The caller goes while the door asks for a description: what came is still
+// filed, the unannounced upload with "No description given", and a clean
+// run is counted in the drop file the close writes back.
+TEST(TransferSequence, ACallerWhoHangsUpAtTheDescriptionPrompt) {
+  for (uint16_t returnCode : {0, 1}) {
+    SCOPED_TRACE(returnCode);
+    mkbbs::BbsOptions options = PlainCaller();
+    options.caller.connectSpeed = 38400;
+    TransferFixture t(options);
+    sim::ScriptedCaller caller(t.bbs.machine());
+    caller.WhenReceived("Enter Command", "s");
+    caller.WhenReceived("to start transfer? ", "\r");
+    caller.WhenScreenShows("File description?", [&] { caller.HangUp(); });
+    t.beforeTransfer = [](run::DoorState& state) {
+      Announce(state, "PART.ZIP", "half of it");
+      state.DownloadQueue.paths = {"C:\\FILES\\ONE\\A.ZIP"};
+      state.DownloadQueue.count = 1;
+      state.DownloadQueue.queuedBytes = 4000;
+    };
+    t.Receive("PART.ZIP", std::string(2000, 'p'));
+    t.Receive("ZNEW.TXT", std::string(3000, 'z'));
+    t.Receive("ZOTHER.TXT", "after the prompt");
+    t.executor.returnCode = returnCode;
+    std::string before = t.bbs.ReadHost(t.bbs.tree().dropDirectory + "SFDOORS.DAT");
 
-  EXPECT_EQ(t.bbs.Run(), 1);
+    EXPECT_EQ(t.bbs.Run(), 1);
 
-  EXPECT_TRUE(t.Logged("\xF0  Lost Carrier!  Aborting!!!"));
-  EXPECT_EQ(t.bbs.ReadHost(std::string(kUploads) + "PART.ZIP"), "par");
-  std::string listing = t.bbs.ReadHost(std::string(kUploads) + "SFFILES.BBS");
-  EXPECT_EQ(Occurrences(listing, "PART.ZIP"), 1u) << listing;
-  EXPECT_EQ(Occurrences(t.bbs.Log(), "Uploaded   PART.ZIP"), 1u);
-  EXPECT_FALSE(t.HostExists(t.WorkDirectory() + "ZNEW.TXT"));
-  EXPECT_FALSE(t.HostExists(std::string(kUploads) + "ZNEW.TXT"));
+    EXPECT_TRUE(t.Logged("\xF0  Lost Carrier!  Aborting!!!"));
+    EXPECT_EQ(t.bbs.ReadHost(std::string(kUploads) + "PART.ZIP"), std::string(2000, 'p'));
+    EXPECT_EQ(t.bbs.ReadHost(std::string(kUploads) + "ZNEW.TXT"), std::string(3000, 'z'));
+    EXPECT_EQ(t.bbs.ReadHost(std::string(kUploads) + "ZOTHER.TXT"), "after the prompt");
+    std::string listing = t.bbs.ReadHost(std::string(kUploads) + "SFFILES.BBS");
+    EXPECT_EQ(Occurrences(listing, "PART.ZIP"), 1u) << listing;
+    EXPECT_EQ(Occurrences(listing, "  No description given\r\n"), 2u) << listing;
+    for (const char* name : {"PART.ZIP", "ZNEW.TXT", "ZOTHER.TXT"}) {
+      EXPECT_EQ(Occurrences(t.bbs.Log(), std::string("Uploaded   ") + name), 1u) << name;
+    }
+    EXPECT_EQ(Occurrences(t.bbs.Log(), "Downloaded A.ZIP"), returnCode == 0 ? 1u : 0u);
+    bbs::CallerRecord was = DropFileOf(before);
+    bbs::CallerRecord now = DropFileOf(t.bbs.ReadHost(t.bbs.tree().dropDirectory + "SFDOORS.DAT"));
+    int counted = returnCode == 0 ? 1 : 0;
+    EXPECT_EQ(now.totalUploads, was.totalUploads + 3 * counted);
+    EXPECT_EQ(now.totalUploadKilobytes, was.totalUploadKilobytes + 5 * counted);
+    EXPECT_EQ(now.totalDownloads, was.totalDownloads + counted);
+  }
 }
 
 // The colour forms of the transfer's texts, as an ANSI caller receives them.

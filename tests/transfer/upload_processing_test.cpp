@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "bbs/listing_line.h"
 #include "format/day_number.h"
+#include "format/text.h"
+#include "host_files.h"
 #include "scripted_console.h"
 #include "transfer/door_host.h"
 #include "transfer_fixture.h"
@@ -19,6 +24,7 @@ using testing::TransferFixture;
 
 constexpr char kUploads[] = "C:\\FILES\\UPLOADS\\";
 constexpr char kDoorDirectory[] = "C:\\DOORS\\TANDREL\\";
+constexpr char kFallback[] = "C:\\DOORS\\TANDREL\\UPLOADS\\";
 const int32_t kToday = format::DayNumberOf(20, 12, 2026);
 
 // The listing line of an upload made today, as it reaches SFFILES.BBS.
@@ -80,8 +86,8 @@ TEST(Uploads, BarredAndDuplicateNamesAreTurnedAway) {
   t.Receive(duplicate, "again");
   auto barred = t.Watch("Whoops!  GAME.BAT has been barred from upload!  Deleting....");
   auto found = t.Watch("Whoops!  I found a file by that name here already!");
-  // The barred file is taken back from the count; the duplicate is not.
-  auto counted = t.Watch("     Files Uploaded........:  1");
+  // Neither counts: only a file that stands where a listing says does.
+  auto counted = t.Watch("     Files Uploaded........:  0");
   sim::ScriptedConsole console(t.bbs.machine());
   ScriptTransfer(console);
 
@@ -119,17 +125,26 @@ TEST(Uploads, EmptyAndSysOpOnlyDescriptions) {
 }
 
 // The copy into the upload directory fails: the upload goes to the door's
-// own directory and is listed there.
+// fallback folder and is listed there, never among the door's own files.
 class DiskFullCalls final : public CopyFileCalls {
  public:
   using CopyFileCalls::CopyFileCalls;
+  pc::dos::DosResult<pc::dos::Handle> CreateNew(std::string_view path) override {
+    auto created = CopyFileCalls::CreateNew(path);
+    if (created.ok()) full_ = path.starts_with(kUploads) ? created.value : 0xFFFF;
+    return created;
+  }
   pc::dos::DosResult<uint32_t> Write(pc::dos::Handle handle,
                                      std::span<const uint8_t> data) override {
+    if (handle != full_) return CopyFileCalls::Write(handle, data);
     return CopyFileCalls::Write(handle, data.first(data.size() / 2));
   }
+
+ private:
+  pc::dos::Handle full_ = 0xFFFF;  // the upload directory's disk is full
 };
 
-TEST(Uploads, ACopyThatFailsMovesTheUploadToTheDoorDirectory) {
+TEST(Uploads, ACopyThatFailsFilesTheUploadInTheFallbackFolder) {
   for (bool diskFull : {true, false}) {
     SCOPED_TRACE(diskFull ? "disk full" : "name taken meanwhile");
     TransferFixture t;
@@ -147,9 +162,10 @@ TEST(Uploads, ACopyThatFailsMovesTheUploadToTheDoorDirectory) {
 
     EXPECT_EQ(t.bbs.Run(), 0);
 
-    EXPECT_EQ(t.bbs.ReadHost(std::string(kDoorDirectory) + "GAME.ZIP"), std::string(5000, 'g'));
-    EXPECT_EQ(t.bbs.ReadHost(std::string(kDoorDirectory) + "SFFILES.BBS"),
+    EXPECT_EQ(t.bbs.ReadHost(std::string(kFallback) + "GAME.ZIP"), std::string(5000, 'g'));
+    EXPECT_EQ(t.bbs.ReadHost(std::string(kFallback) + "SFFILES.BBS"),
               Listed("GAME.ZIP", 5000, "Space game"));
+    EXPECT_FALSE(t.HostExists(std::string(kDoorDirectory) + "GAME.ZIP"));
     EXPECT_EQ(t.bbs.ReadHost(std::string(kUploads) + "GAME.ZIP"), diskFull ? "" : "another node's");
     EXPECT_FALSE(t.HostExists(std::string(kUploads) + "GAME.ZIP") && diskFull);
     EXPECT_EQ(t.bbs.ReadHost(std::string(kUploads) + "SFFILES.BBS"), "");
@@ -181,6 +197,73 @@ TEST(Uploads, WithTheQueueFullAnUnannouncedFileIsFiledWithoutAnEntry) {
   EXPECT_EQ(t.bbs.ReadHost(std::string(kUploads) + "SFFILES.BBS"),
             Listed("EXTRA.TXT", 5, "No description given"));
   EXPECT_TRUE(t.Logged("\xAE\xAA Uploaded   EXTRA.TXT"));
+}
+
+}  // namespace
+}  // namespace transfer
+
+namespace transfer {
+namespace {
+
+// Every received file ends where the door says: in a directory whose listing
+// names it (and only then logged and counted), or kept for the SysOp; none
+// is lost, none lands among the door's own files. Long names that share a
+// prefix, a name taken in both the upload directory and the fallback folder,
+// names of DOS devices and names the door itself reads or runs.
+TEST(Uploads, EveryHostileNameIsFiledWhereItsListingSaysOrKept) {
+  TransferFixture t;
+  const std::string fallback = std::string(kFallback);
+  t.bbs.WriteHost(std::string(kUploads) + "SAME.TXT", "first");
+  t.bbs.WriteHost(fallback + "SAME.TXT", "second");
+  const std::vector<std::string> names = {
+      "project-part1.zip",
+      "project-part2.zip",
+      "project-part3.zip",
+      "SAME.TXT",
+      "NUL",
+      "CON.TXT",
+      "COM1.TXT",
+      "CLOCK$",
+      "HSLINK.EXE",
+      "FILES.2GO",
+      "FILES02.2GO",
+      "TANDREL.CFG",
+  };
+  for (const std::string& name : names) t.Receive(name, "content of " + name);
+  auto counted = t.Watch("     Files Uploaded........:  3");
+  sim::ScriptedConsole console(t.bbs.machine());
+  ScriptTransfer(console, {"x", "x", "x", "x"});
+
+  EXPECT_EQ(t.bbs.Run(), 0);
+
+  EXPECT_TRUE(*counted);
+  std::string listing = t.bbs.ReadHost(std::string(kUploads) + "SFFILES.BBS");
+  std::map<std::string, int> seen;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    std::string listed = format::TrimBlanks(line.substr(0, 12));
+    std::string content = t.bbs.ReadHost(std::string(kUploads) + listed);
+    ++seen[content];
+    EXPECT_TRUE(t.Logged("\xAE\xAA Uploaded   " + listed)) << listed;
+  }
+  EXPECT_EQ(seen.size(), 3u) << listing;
+  for (int part = 1; part <= 3; ++part) {
+    EXPECT_EQ(seen["content of project-part" + std::to_string(part) + ".zip"], 1) << listing;
+  }
+  EXPECT_EQ(t.bbs.ReadHost(std::string(kUploads) + "SAME.TXT"), "first");
+  EXPECT_EQ(t.bbs.ReadHost(fallback + "SAME.TXT"), "second");
+  EXPECT_FALSE(t.HostExists(fallback + "SFFILES.BBS"));
+  std::filesystem::path kept = t.bbs.Host(std::string(kDoorDirectory) + "KEPT");
+  for (size_t i = 3; i < names.size(); ++i) {
+    EXPECT_EQ(sim::ReadHostFile(kept / names[i]), "content of " + names[i]) << names[i];
+    EXPECT_FALSE(t.Logged("\xAE\xAA Uploaded   " + names[i])) << names[i];
+  }
+  for (const char* own : {"HSLINK.EXE", "FILES.2GO", "FILES02.2GO", "TANDREL.CFG", "NUL"}) {
+    EXPECT_NE(t.bbs.ReadHost(std::string(kDoorDirectory) + own), "content of " + std::string(own));
+  }
+  std::string notes = t.bbs.ReadHost(t.bbs.tree().systemDirectory + "HEYSYSOP.LOG");
+  EXPECT_NE(notes.find("Tandrel kept CLOCK$ for the SysOp"), std::string::npos) << notes;
+  EXPECT_TRUE(std::filesystem::is_empty(t.bbs.Host(t.WorkDirectory())));
 }
 
 }  // namespace

@@ -153,6 +153,15 @@ void TextScreen::SetWindow(const Rect& window) {
   SetCursor(window_.top, window_.left);
 }
 
+void TextScreen::Restore(const TextScreen& saved) {
+  uint32_t bells = bellsRung_;
+  uint64_t revision = revision_;
+  *this = saved;
+  bellsRung_ = bells;
+  revision_ = revision;
+  Touch();
+}
+
 void TextScreen::ClearWindow() {
   Fill(window_, Cell{' ', attribute_});
   SetCursor(window_.top, window_.left);

@@ -81,6 +81,11 @@ class TextScreen {
   // Blanks the window in the current attribute; the cursor to its top left.
   void ClearWindow();
 
+  // Puts back the cells, cursor, attribute and window a copy of the screen
+  // held (what another program wrote over it goes); the revision moves on
+  // and the bells rung stay counted, so the console draws it and rings no more.
+  void Restore(const TextScreen& saved);
+
   // How often the bell has rung; the console sounds the host's bell for each.
   uint32_t bellsRung() const { return bellsRung_; }
   // Changes with every change of cells, cursor or cursor shape, so a

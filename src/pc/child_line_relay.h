@@ -1,0 +1,64 @@
+#pragma once
+
+#include <poll.h>
+
+#include <string>
+#include <vector>
+
+namespace pc {
+
+namespace host {
+class LineBinding;
+}
+
+// The caller's line as a child program sees it: one end of a socket pair is
+// the child's standard input and output, and the door moves bytes between
+// the other end and the line binding while the child runs. The child so
+// reads what was on the way to the door's UART before it started, and every
+// layer the binding has (protocol or character-set filters) stays between
+// the child and the caller, as it is between the UART and the caller. When
+// the caller goes, the child's input ends.
+class ChildLineRelay {
+ public:
+  // `heldInput`: bytes that came from the caller and were held on the way
+  // (in the UART), for the child before anything the line has now.
+  ChildLineRelay(host::LineBinding& line, std::string heldInput);
+  ~ChildLineRelay();
+  ChildLineRelay(const ChildLineRelay&) = delete;
+  ChildLineRelay& operator=(const ChildLineRelay&) = delete;
+
+  // Makes the socket pair; false (errno set) when it cannot be had.
+  bool Open();
+  // The child's end, blocking, for its standard input and output.
+  int childDescriptor() const { return childEnd_; }
+  // Once the child has its copy.
+  void CloseChildEnd();
+
+  // The descriptors whose readiness calls for Pump.
+  void AddPollDescriptors(std::vector<pollfd>& fds) const;
+  // Moves what is ready each way, without blocking.
+  void Pump();
+  // The caller has gone (carrier lost): the child's input has ended.
+  bool callerGone() const { return callerGone_; }
+  // The child has ended: what it wrote and the line has not yet taken goes
+  // out, for up to the given time. What it did not read is dropped.
+  void Finish(int milliseconds);
+
+ private:
+  bool MoveToChild();
+  bool MoveToCaller();
+  bool TakeFromChild();
+  void NoticeCallerGone();
+
+  host::LineBinding& line_;
+  int relayEnd_ = -1;
+  int childEnd_ = -1;
+  std::string toChild_;  // from the caller, not yet taken by the socket
+  size_t toChildSent_ = 0;
+  std::string toCaller_;  // from the child, not yet taken by the line
+  size_t toCallerSent_ = 0;
+  bool childOutputEnded_ = false;
+  bool callerGone_ = false;
+};
+
+}  // namespace pc
