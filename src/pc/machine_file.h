@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "pc/host/console_mode.h"
+
 namespace pc {
 
-enum class ConsoleMode { kTerminal, kHeadless };
 enum class UartType { k8250B, k16450, k16550, k16550A };
 
 struct SerialPortSetup {

@@ -7,11 +7,11 @@
 
 #include "pc/bios/keyboard.h"
 #include "pc/bios/text_screen.h"
+#include "pc/host/console_mode.h"
 #include "pc/host/console_renderer.h"
+#include "pc/host/idle_participant.h"
 #include "pc/host/key_decoder.h"
 #include "pc/host/terminal_mode.h"
-#include "pc/host/idle_participant.h"
-#include "pc/machine_file.h"
 
 namespace pc::host {
 
