@@ -4,11 +4,15 @@
 // mapped through the machine file the door runs on (TANDREL_MACHINE). It sends
 // the files of the send list with ZMODEM, then receives the caller's files
 // into the upload directory, over its standard input and output (the caller's
-// line), with the lrzsz programs. Progress goes to standard error (the door's
-// console). Exit code 0 only when every file was sent and the receive ended
-// cleanly; 1 when a transfer failed; 2 when it could not start.
+// line), with the lrzsz programs. Before it receives, it tells the caller
+// how to upload or finish; the machine file's [exec] upload wait bounds how
+// long each side waits for the caller's ZMODEM program. Progress goes to
+// standard error (the door's console). Exit code 0 only when every file was
+// sent and the receive ended cleanly with the caller still on the line; 1
+// when a transfer failed or the caller hung up; 2 when it could not start.
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -16,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "hslink/caller_notice.h"
 #include "hslink/child_program.h"
 #include "hslink/command_line.h"
 #include "hslink/dos_paths.h"
@@ -28,6 +33,9 @@ constexpr int kTransferFailed = 1;
 constexpr int kCannotStart = 2;
 
 std::atomic<bool> stopRequested{false};
+// The door that started this program; a door that is gone leaves nobody to
+// hand the line back to.
+pid_t door = 0;
 
 void Say(std::string_view line) {
   // The door's console is a DOS screen: lines end in CR LF.
@@ -59,9 +67,14 @@ std::optional<std::filesystem::path> UploadDirectory(const hslink::CommandLine& 
   return std::filesystem::path(*host);
 }
 
+bool StopNow() {
+  return stopRequested || getppid() != door;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  door = getppid();
   CatchEndingSignals();
   hslink::CommandLine line = hslink::ParseCommandLine({argv + 1, argv + argc});
   for (const std::string& option : line.ignored) Say("ignoring " + option);
@@ -91,20 +104,28 @@ int main(int argc, char** argv) {
   for (const std::string& problem : plan.problems) Say(problem);
   Say("COM" + std::to_string(line.port) + ": " + std::to_string(plan.hostFiles.size()) +
       " file(s) to send, receiving into " + uploads->string());
-  hslink::SendResult sent = hslink::SendFiles(*sz, plan.hostFiles, Say);
+  hslink::PhaseSettings phase;
+  phase.answerWaitSeconds = static_cast<int>(machine.uploadWaitSeconds);
+  phase.stopNow = StopNow;
+  hslink::SendResult sent = hslink::SendFiles(*sz, plan.hostFiles, phase, Say);
 
   hslink::ReceiveResult received;
-  if (!stopRequested) {
+  bool callerThere = !sent.lineGone && !StopNow();
+  if (callerThere) {
+    hslink::TellCaller(STDOUT_FILENO, hslink::kUploadPrompt);
     hslink::ReceiveSettings settings;
     settings.rzProgram = *rz;
     settings.uploadDirectory = *uploads;
-    settings.stop = &stopRequested;
+    settings.phase = phase;
     received = hslink::ReceiveFiles(settings, Say);
+    if (sent.sent == 0 && received.placed.empty() && received.clean) {
+      hslink::TellCaller(STDOUT_FILENO, hslink::kNothingExchanged);
+    }
   }
 
   bool allSent = sent.ok && plan.problems.empty();
   Say("sent " + std::to_string(sent.sent) + " of " +
       std::to_string(plan.hostFiles.size() + plan.problems.size()) + ", received " +
       std::to_string(received.placed.size()) + (allSent && received.clean ? "" : "; incomplete"));
-  return allSent && received.clean && !stopRequested ? 0 : kTransferFailed;
+  return allSent && received.clean && !StopNow() ? 0 : kTransferFailed;
 }
