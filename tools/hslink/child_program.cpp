@@ -21,10 +21,11 @@ std::atomic<pid_t> runningChild{0};
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
-constexpr int kWatchMilliseconds = 1000;
+// Often enough that a wait the caller sees ends on time.
+constexpr int kWatchMilliseconds = 250;
 constexpr int kLastBytesMilliseconds = 5000;
 constexpr auto kKillAfter = std::chrono::seconds(5);
-constexpr auto kAskEvery = std::chrono::milliseconds(500);
+constexpr auto kAskEvery = std::chrono::milliseconds(kWatchMilliseconds);
 using Clock = std::chrono::steady_clock;
 // "*", ZDLE, "B", "08": the hex header of a ZFIN frame.
 constexpr std::string_view kZfinHeader =

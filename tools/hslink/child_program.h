@@ -37,7 +37,7 @@ struct ChildWatch {
   std::function<void(std::string_view line)> onLine;
   // Each piece of what comes in from the line, before the child is given it.
   std::function<void(std::string_view bytes)> onLineBytes;
-  // Asked twice a second and whenever bytes came in from the line: true ends
+  // Asked four times a second and whenever bytes came in from the line: true ends
   // the child (SIGTERM, then SIGKILL).
   std::function<bool()> giveUp;
   // The child is ended as well when no byte has moved on the line, either

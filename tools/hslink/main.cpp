@@ -11,10 +11,12 @@
 // sent and the receive ended cleanly with the caller still on the line; 1
 // when a transfer failed or the caller hung up; 2 when it could not start.
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -31,6 +33,7 @@ namespace {
 
 constexpr int kTransferFailed = 1;
 constexpr int kCannotStart = 2;
+constexpr int kReceiverEndMilliseconds = 1000;
 
 std::atomic<bool> stopRequested{false};
 // The door that started this program; a door that is gone leaves nobody to
@@ -108,19 +111,27 @@ int main(int argc, char** argv) {
   phase.answerWaitSeconds = static_cast<int>(machine.uploadWaitSeconds);
   phase.stopNow = StopNow;
   hslink::SendResult sent = hslink::SendFiles(*sz, plan.hostFiles, phase, Say);
+  auto sendEnded = std::chrono::steady_clock::now();
 
+  // A caller whose terminal did not answer the offer of files has no ZMODEM
+  // program to upload with either: the door is given back within one wait.
   hslink::ReceiveResult received;
+  if (sent.unanswered) received.clean = true;
   bool callerThere = !sent.lineGone && !StopNow();
-  if (callerThere) {
+  if (callerThere && !sent.unanswered) {
+    // The caller's receiver reads on for a moment after the session's end,
+    // and would take the prompt with it.
+    if (sent.sent > 0) poll(nullptr, 0, kReceiverEndMilliseconds);
     hslink::TellCaller(STDOUT_FILENO, hslink::kUploadPrompt);
     hslink::ReceiveSettings settings;
     settings.rzProgram = *rz;
     settings.uploadDirectory = *uploads;
     settings.phase = phase;
+    settings.answerWaitFrom = sendEnded;
     received = hslink::ReceiveFiles(settings, Say);
-    if (sent.sent == 0 && received.placed.empty() && received.clean) {
-      hslink::TellCaller(STDOUT_FILENO, hslink::kNothingExchanged);
-    }
+  }
+  if (callerThere && sent.sent == 0 && received.placed.empty() && received.clean) {
+    hslink::TellCaller(STDOUT_FILENO, hslink::kNothingExchanged);
   }
 
   bool allSent = sent.ok && plan.problems.empty();

@@ -92,6 +92,7 @@ SendResult SendFiles(const std::string& szProgram, const std::vector<std::string
   };
   ChildEnd end = RunChild(argv, "", LineFds{STDIN_FILENO, STDOUT_FILENO}, watch);
   result.lineGone = end.ending == ChildEnding::kLineGone;
+  result.unanswered = noReceiver;
   if (!end.Succeeded()) {
     report(noReceiver ? std::string("the caller's program did not answer")
                       : "the send " + Describe(end));
@@ -115,7 +116,7 @@ ReceiveResult ReceiveFiles(const ReceiveSettings& settings, const Report& report
   bool stopped = false;
   CallerAnswer endedOn = CallerAnswer::kZmodem;
   std::string current;
-  auto begun = std::chrono::steady_clock::now();
+  auto begun = settings.answerWaitFrom;
   CallerAnswerWatch answer;
   ChildWatch watch = WatchFor(phase, answer);
   watch.onLine = [&](std::string_view line) {

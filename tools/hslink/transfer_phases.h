@@ -26,6 +26,7 @@ struct SendResult {
   std::vector<std::string> notSent;  // skipped by the caller, or lost with the session
   bool ok = false;                   // every file went across
   bool lineGone = false;             // the caller hung up
+  bool unanswered = false;           // the caller's side never spoke ZMODEM
 };
 
 // Sends the files in one ZMODEM session with `szProgram`. A caller whose
@@ -37,6 +38,9 @@ struct ReceiveSettings {
   std::string rzProgram;
   std::filesystem::path uploadDirectory;
   PhaseSettings phase;
+  // Where the answer wait began: the end of the send, so that the pause
+  // before the receive is part of the wait the caller sees.
+  std::chrono::steady_clock::time_point answerWaitFrom = std::chrono::steady_clock::now();
 };
 
 struct ReceiveResult {
