@@ -10,6 +10,7 @@ constexpr std::string_view kSenderStart = "rz";
 }  // namespace
 
 CallerAnswer CallerAnswerWatch::Take(std::string_view bytes) {
+  zmodemHeard_ = zmodemHeard_ || bytes.find(kZdle) != std::string_view::npos;
   for (char c : bytes) {
     if (answer_ != CallerAnswer::kNothingYet) break;
     if (c == kZdle) {

@@ -19,9 +19,12 @@ class CallerAnswerWatch {
  public:
   CallerAnswer Take(std::string_view bytes);
   CallerAnswer answer() const { return answer_; }
+  // Whether anything of a ZMODEM program's has come, before or after a key.
+  bool zmodemHeard() const { return zmodemHeard_; }
 
  private:
   CallerAnswer answer_ = CallerAnswer::kNothingYet;
+  bool zmodemHeard_ = false;
   std::string typed_;  // the start of the line typed so far
 };
 

@@ -75,8 +75,8 @@ SendResult SendFiles(const std::string& szProgram, const std::vector<std::string
   bool noReceiver = false;
   watch.giveUp = [&] {
     if (phase.stopNow && phase.stopNow()) return true;
-    noReceiver =
-        answer.answer() != CallerAnswer::kZmodem && Elapsed(begun, phase.answerWaitSeconds);
+    // Keys do not end the send: the caller's Enter for the door may come late.
+    noReceiver = !answer.zmodemHeard() && Elapsed(begun, phase.answerWaitSeconds);
     return noReceiver;
   };
   watch.onLine = [&](std::string_view line) {

@@ -46,6 +46,11 @@ TEST(CallerAnswerWatch, TellsZmodemFromTheKeysThatFinish) {
     hslink::CallerAnswerWatch watch;
     for (const std::string& piece : c.pieces) watch.Take(piece);
     EXPECT_EQ(watch.answer(), c.answer) << c.name;
+    // The send waits for ZMODEM alone: an Enter meant for the door, before
+    // the caller's receiver started, does not end it.
+    bool zmodem = false;
+    for (const std::string& piece : c.pieces) zmodem |= piece.find('\x18') != std::string::npos;
+    EXPECT_EQ(watch.zmodemHeard(), zmodem) << c.name;
   }
 }
 
