@@ -80,6 +80,7 @@ struct HslinkStart {
   bool underDoor = false;
   bool sendsAFile = true;
   std::string machineLines = "";
+  bool hangUpSignalIgnored = false;  // started as under nohup
 };
 
 class HslinkOnLine {
@@ -114,6 +115,7 @@ class HslinkOnLine {
       dup2(logFd, STDERR_FILENO);
       for (int fd = 3; fd < 1024; ++fd) close(fd);
       setenv("TANDREL_MACHINE", machine.c_str(), 1);
+      if (start.hangUpSignalIgnored) signal(SIGHUP, SIG_IGN);
       execv(args[0], args.data());
       _exit(127);
     }

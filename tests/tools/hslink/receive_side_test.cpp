@@ -83,6 +83,14 @@ TEST(HslinkReceiveSide, EndsOnEnterEscOrTheWaitWithNothingExchanged) {
   }
 }
 
+TEST(HslinkReceiveSide, AHangUpSignalIgnoredAtTheStartStaysIgnored) {
+  HslinkOnLine hslink({.sendsAFile = false, .hangUpSignalIgnored = true});
+  ASSERT_TRUE(hslink.WaitFor(kReceiverReady)) << hslink.Log();
+  kill(hslink.pid(), SIGHUP);
+  hslink.Send("\r");
+  EXPECT_EQ(hslink.ExitWithin(10), 0) << hslink.Log();
+}
+
 TEST(HslinkReceiveSide, AnUploadWaitTheMachineFileCannotHaveStopsTheStart) {
   for (const char* wait : {"0", "3601", "soon"}) {
     HslinkOnLine hslink(
