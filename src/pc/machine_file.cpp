@@ -279,6 +279,8 @@ class Parser {
     std::string name = Lower(key);
     if (name == "memory") {
       config_.execKilobytes = Number(key, value, 0, 640);
+    } else if (name == "upload wait") {
+      config_.uploadWaitSeconds = Number(key, value, 1, 3600);
     } else if (name == "host variables") {
       config_.execHostVariables.clear();
       std::istringstream names(value);

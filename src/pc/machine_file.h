@@ -41,6 +41,9 @@ struct MachineConfig {
   // variables it gets besides the DOS environment (TANDREL_MACHINE always).
   uint32_t execKilobytes = 450;
   std::vector<std::string> execHostVariables;
+  // [exec] upload wait: how long the transfer program waits for the caller's
+  // ZMODEM program to answer before it ends that side of the transfer.
+  uint32_t uploadWaitSeconds = 20;
   std::optional<ConsoleMode> consoleMode;  // absent: decided by the host terminal
 };
 

@@ -1,5 +1,5 @@
 // caller LINE [--wait SECONDS] [--raw] [--download-dir DIR] [--upload FILE]...
-//        [--no-transfers]
+//        [--resume] [--no-transfers]
 //
 // A caller's terminal for a door's line: LINE is the path of a pseudo-terminal
 // link (or a serial device) or HOST:PORT of a door listening on TCP. Keys go
@@ -7,7 +7,9 @@
 // shows them (form feed clears, code-page-437 glyphs), or raw with --raw.
 // Like a ZMODEM terminal it answers the door's transfers: the door's files
 // arrive in the download directory (default: the current one), the --upload
-// files go up at the first transfer that asks for files. Ctrl-] hangs up.
+// files go up at the first transfer that asks for files; with --resume a
+// download held in part from a broken session continues where it stopped.
+// Ctrl-] hangs up.
 // Ends when the door closes the line.
 
 #include <unistd.h>
@@ -26,12 +28,13 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: caller LINE [--wait SECONDS] [--raw] [--download-dir DIR] [--upload FILE]...\n"
-    "              [--no-transfers]\n"
+    "              [--resume] [--no-transfers]\n"
     "  LINE: a device path (pty link, tty) or HOST:PORT\n"
     "  --wait: how long to keep trying to reach the line (default 10)\n"
     "  --raw: show the door's bytes untranslated\n"
     "  --download-dir: where the door's files arrive (default: the current directory)\n"
     "  --upload: a file to send when the door's transfer asks for files (repeatable)\n"
+    "  --resume: continue a download held in part instead of skipping it\n"
     "  --no-transfers: a plain terminal that does not answer ZMODEM\n"
     "  Ctrl-] hangs up.\n";
 
@@ -54,6 +57,8 @@ Arguments Parse(int argc, char** argv) {
       parsed.waitSeconds = std::atoi(argv[++i]);
     } else if (argument == "--raw") {
       parsed.translate = false;
+    } else if (argument == "--resume") {
+      parsed.answer.resume = true;
     } else if (argument == "--no-transfers") {
       parsed.transfers = false;
     } else if (argument == "--download-dir" && hasValue) {

@@ -72,7 +72,9 @@ std::string TransferAnswer::Answer(ZmodemStart kind, int lineFd) {
 std::string TransferAnswer::Receive(int lineFd) {
   Say("download: receiving into " + settings_.downloadDirectory.string());
   auto start = std::chrono::steady_clock::now();
-  hslink::ChildEnd end = RunOnLine({"rz", "-v"}, lineFd, settings_.downloadDirectory);
+  std::vector<std::string> argv = {"rz", "-v"};
+  if (settings_.resume) argv.push_back("--resume");
+  hslink::ChildEnd end = RunOnLine(argv, lineFd, settings_.downloadDirectory);
   Say("download ended with " + Status(end) + " after " + Seconds(SecondsSince(start)));
   return end.unread;
 }

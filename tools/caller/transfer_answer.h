@@ -11,6 +11,9 @@ namespace caller {
 struct AnswerSettings {
   std::filesystem::path downloadDirectory = ".";
   std::vector<std::string> uploads;  // host paths, sent at the first request
+  // A download whose file is here in part (a broken session) continues
+  // where it stopped instead of being skipped.
+  bool resume = false;
 };
 
 // Answers the door's ZMODEM sessions as a ZMODEM-capable terminal does: an

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -20,9 +21,12 @@ std::atomic<pid_t> runningChild{0};
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
-constexpr int kWatchMilliseconds = 1000;
+// Often enough that a wait the caller sees ends on time.
+constexpr int kWatchMilliseconds = 250;
 constexpr int kLastBytesMilliseconds = 5000;
 constexpr auto kKillAfter = std::chrono::seconds(5);
+constexpr auto kAskEvery = std::chrono::milliseconds(kWatchMilliseconds);
+using Clock = std::chrono::steady_clock;
 // "*", ZDLE, "B", "08": the hex header of a ZFIN frame.
 constexpr std::string_view kZfinHeader =
     "*\x18"
@@ -92,7 +96,10 @@ void WriteAllWithin(int fd, std::string& pending, int milliseconds) {
 }
 
 [[noreturn]] void BecomeChild(const std::vector<std::string>& argv, const std::string& directory,
-                              int lineEnd, int stderrFd) {
+                              pid_t parent, int lineEnd, int stderrFd) {
+  // The signal is set after the fork, so a parent that died in between is
+  // looked for once more.
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(126);
   dup2(lineEnd, STDIN_FILENO);
   dup2(lineEnd, STDOUT_FILENO);
   if (stderrFd >= 0) dup2(stderrFd, STDERR_FILENO);
@@ -136,8 +143,8 @@ class Relay {
     while (true) {
       pid_t done = waitpid(pid_, &status, WNOHANG);
       if (done == pid_ || (done < 0 && errno != EINTR)) break;
-      PollOnce();
-      CheckGiveUp();
+      bool heard = PollOnce();
+      CheckEnding(heard);
     }
     FinishAfterExit();
     return status;
@@ -145,9 +152,11 @@ class Relay {
 
   // What came from the line that the child was not given, in line order.
   std::string NotGiven() { return toChild_ + heldBack_; }
+  ChildEnding Ending() const { return ending_; }
 
  private:
-  void PollOnce() {
+  // True when bytes came in from the line.
+  bool PollOnce() {
     enum { kLineIn, kLineOut, kSocket, kStderr, kExit, kCount };
     pollfd fds[kCount] = {
         {lineOpen_ && toChild_.size() < kChunk ? line_.in : -1, POLLIN, 0},
@@ -160,16 +169,25 @@ class Relay {
     if (!toChild_.empty()) fds[kSocket].events |= POLLOUT;
     // Without a process descriptor the exit is noticed on a short poll.
     int timeout = exitFd_ >= 0 ? kWatchMilliseconds : 20;
-    if (poll(fds, kCount, timeout) <= 0) return;
+    if (poll(fds, kCount, timeout) <= 0) return false;
+    size_t heardBefore = heard_;
     if ((fds[kLineIn].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !TakeFromLine()) {
       LineGone();
     }
     if ((fds[kSocket].revents & POLLIN) != 0) ReadSome(socket_, toLine_);
     // Both ends are non-blocking: what was just read goes on at once, not a
     // poll later.
-    if (lineOpen_ && !toLine_.empty() && !WriteSome(line_.out, toLine_)) LineGone();
+    if (!lineOpen_) toLine_.clear();
+    if (!toLine_.empty()) SendToLine();
     if (!toChild_.empty()) WriteSome(socket_, toChild_);
     if ((fds[kStderr].revents & (POLLIN | POLLHUP)) != 0) ReadStderr();
+    return heard_ != heardBefore;
+  }
+
+  void SendToLine() {
+    size_t before = toLine_.size();
+    if (!WriteSome(line_.out, toLine_)) return LineGone();
+    if (toLine_.size() != before) lastMoved_ = Clock::now();
   }
 
   // A session ends with the sender's "OO" after the ZFIN frames; what comes
@@ -179,6 +197,11 @@ class Relay {
   bool TakeFromLine() {
     std::string fresh;
     bool open = ReadSome(line_.in, fresh);
+    if (!fresh.empty()) {
+      heard_ += fresh.size();
+      lastMoved_ = Clock::now();
+      if (watch_.onLineBytes) watch_.onLineBytes(fresh);
+    }
     if (sessionOver_) {
       heldBack_ += fresh;
       return open;
@@ -207,11 +230,21 @@ class Relay {
     return open;
   }
 
-  // The far end hung up: the child reads the end of its input.
+  // The far end hung up: the child reads the end of its input, and is ended,
+  // as a program on a line whose stream has ended may wait or spin for ever.
   void LineGone() {
+    if (!lineOpen_) return;
     lineOpen_ = false;
     toLine_.clear();
     shutdown(socket_, SHUT_WR);
+    EndChild(ChildEnding::kLineGone);
+  }
+
+  void EndChild(ChildEnding why) {
+    if (termSent_) return;
+    kill(pid_, SIGTERM);
+    termSent_ = Clock::now();
+    ending_ = why;
   }
 
   void ReadStderr() {
@@ -220,18 +253,21 @@ class Relay {
     lines_.Take(text);
   }
 
-  void CheckGiveUp() {
-    auto now = std::chrono::steady_clock::now();
-    if (!termSent_ && watch_.giveUp && now - lastAsked_ > std::chrono::milliseconds(500)) {
-      lastAsked_ = now;
-      if (watch_.giveUp()) {
-        kill(pid_, SIGTERM);
-        termSent_ = now;
+  void CheckEnding(bool heard) {
+    auto now = Clock::now();
+    if (termSent_) {
+      if (!killSent_ && now - *termSent_ > kKillAfter) {
+        kill(pid_, SIGKILL);
+        killSent_ = true;
       }
-    } else if (termSent_ && !killSent_ && now - *termSent_ > kKillAfter) {
-      kill(pid_, SIGKILL);
-      killSent_ = true;
+      return;
     }
+    if (watch_.giveUp && (heard || now - lastAsked_ > kAskEvery)) {
+      lastAsked_ = now;
+      if (watch_.giveUp()) return EndChild(ChildEnding::kGivenUp);
+    }
+    auto quiet = watch_.quietLimit;
+    if (quiet.count() > 0 && now - lastMoved_ > quiet) EndChild(ChildEnding::kStalled);
   }
 
   // What the child wrote before it ended still goes down the line.
@@ -256,9 +292,12 @@ class Relay {
   bool zfinSeen_ = false;
   bool sessionOver_ = false;
   std::string toLine_;
-  std::chrono::steady_clock::time_point lastAsked_{};
-  std::optional<std::chrono::steady_clock::time_point> termSent_;
+  size_t heard_ = 0;  // bytes taken from the line
+  Clock::time_point lastMoved_ = Clock::now();
+  Clock::time_point lastAsked_{};
+  std::optional<Clock::time_point> termSent_;
   bool killSent_ = false;
+  ChildEnding ending_ = ChildEnding::kByItself;
 };
 
 }  // namespace
@@ -269,8 +308,9 @@ ChildEnd RunChild(const std::vector<std::string>& argv, const std::string& worki
   if (argv.empty() || socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return {};
   int errors[2] = {-1, -1};
   if (watch.onLine && pipe2(errors, O_CLOEXEC) != 0) errors[0] = errors[1] = -1;
+  pid_t parent = getpid();
   pid_t pid = fork();
-  if (pid == 0) BecomeChild(argv, workingDirectory, pair[1], errors[1]);
+  if (pid == 0) BecomeChild(argv, workingDirectory, parent, pair[1], errors[1]);
   if (errors[1] >= 0) close(errors[1]);
   ChildEnd end;
   if (pid > 0) {
@@ -283,6 +323,7 @@ ChildEnd RunChild(const std::vector<std::string>& argv, const std::string& worki
     int status = relay.RunUntilExit();
     runningChild = 0;
     end = EndOf(status);
+    end.ending = relay.Ending();
     // Given to the child but not read by it, then never given to it. The
     // child's end is blocking, as the program expects of a line.
     char buffer[kChunk];

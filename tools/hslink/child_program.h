@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,10 +12,19 @@
 
 namespace hslink {
 
+// Why a child ended: by itself, or ended by this program, and for what.
+enum class ChildEnding {
+  kByItself,
+  kGivenUp,   // ChildWatch::giveUp said so
+  kLineGone,  // the caller hung up, or the line's stream ended
+  kStalled,   // nothing moved on the line for ChildWatch::quietLimit
+};
+
 struct ChildEnd {
   bool exited = false;  // false: ended by a signal (or never started)
   int exitCode = -1;
   int signal = 0;
+  ChildEnding ending = ChildEnding::kByItself;
   // Bytes that came in from the line for the child and that it never read.
   std::string unread;
   bool Succeeded() const { return exited && exitCode == 0; }
@@ -25,8 +35,15 @@ struct ChildWatch {
   // the blanks progress displays pad with; empty lines are not passed. Without
   // it the child's standard error is this program's.
   std::function<void(std::string_view line)> onLine;
-  // Asked about once a second: true ends the child (SIGTERM, then SIGKILL).
+  // Each piece of what comes in from the line, before the child is given it.
+  std::function<void(std::string_view bytes)> onLineBytes;
+  // Asked four times a second and whenever bytes came in from the line: true ends
+  // the child (SIGTERM, then SIGKILL).
   std::function<bool()> giveUp;
+  // The child is ended as well when no byte has moved on the line, either
+  // way, for this long (a caller whose program froze, a child that spins);
+  // zero: no limit. A line that is gone ends the child at once.
+  std::chrono::milliseconds quietLimit{0};
 };
 
 // The child now running, for a signal handler that passes signals on.
@@ -39,7 +56,9 @@ extern std::atomic<pid_t> runningChild;
 // last bytes (the "OO" that ends a session) before the far end has read
 // them; and whatever the far end sent that the child did not read is given
 // back in `unread` instead of being lost with it. The line is left
-// non-blocking; LineModes puts its flags back.
+// non-blocking; LineModes puts its flags back. The child dies with this
+// program (a parent-death signal), so that a program killed outright does
+// not leave it holding the line.
 struct LineFds {
   int in = 0;
   int out = 1;

@@ -1,5 +1,6 @@
 #include "hslink/dos_paths.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -61,7 +62,25 @@ pc::MachineConfig LoadDoorMachine() {
   return pc::ParseMachineFile(WithoutSerialSection(text.str()), name);
 }
 
-DosPaths::DosPaths(const pc::MachineConfig& machine) : files_(SetupFor(machine)) {}
+DosPaths::DosPaths(const pc::MachineConfig& machine) : files_(SetupFor(machine)) {
+  for (const auto& [letter, root] : machine.drives) {
+    std::error_code missing;
+    std::filesystem::path resolved = std::filesystem::canonical(root, missing);
+    if (!missing) roots_.push_back(resolved);
+  }
+}
+
+bool DosPaths::InsideDrives(const std::string& hostPath) const {
+  std::error_code missing;
+  std::filesystem::path resolved = std::filesystem::canonical(hostPath, missing);
+  if (missing) return false;
+  for (const std::filesystem::path& root : roots_) {
+    auto [rootEnd, pathAt] =
+        std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
+    if (rootEnd == root.end()) return true;
+  }
+  return false;
+}
 
 std::optional<std::string> DosPaths::HostPathOf(std::string_view dosPath) const {
   auto host = files_.HostPath(dosPath);

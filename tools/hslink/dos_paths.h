@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +21,14 @@ class DosPaths {
   // nothing when no drive maps it.
   std::optional<std::string> HostPathOf(std::string_view dosPath) const;
 
+  // Whether the host path, with every symbolic link on the way followed,
+  // ends inside the root of one of the drives. A path that does not exist
+  // is inside none.
+  bool InsideDrives(const std::string& hostPath) const;
+
  private:
   pc::dos::FileSystem files_;
+  std::vector<std::filesystem::path> roots_;  // resolved as InsideDrives resolves
 };
 
 // The machine file the door runs on (TANDREL_MACHINE; built-in defaults

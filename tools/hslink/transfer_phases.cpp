@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "hslink/caller_answer.h"
 #include "hslink/child_program.h"
 #include "hslink/received_files.h"
 
@@ -22,9 +23,22 @@ std::string AfterMarker(std::string_view line, std::string_view marker) {
 }
 
 std::string Describe(const ChildEnd& end) {
+  if (end.ending == ChildEnding::kLineGone) return "ended: the caller hung up";
+  if (end.ending == ChildEnding::kStalled) return "ended: nothing moved on the line";
   if (end.exited) return "ended with exit code " + std::to_string(end.exitCode);
   if (end.signal != 0) return "ended by signal " + std::to_string(end.signal);
   return "could not be started";
+}
+
+bool Elapsed(std::chrono::steady_clock::time_point since, int seconds) {
+  return std::chrono::steady_clock::now() - since > std::chrono::seconds(seconds);
+}
+
+ChildWatch WatchFor(const PhaseSettings& phase, CallerAnswerWatch& answer) {
+  ChildWatch watch;
+  watch.onLineBytes = [&answer](std::string_view bytes) { answer.Take(bytes); };
+  watch.quietLimit = phase.quietLimit;
+  return watch;
 }
 
 // A private directory for one receive, inside the upload directory so that
@@ -47,7 +61,7 @@ void DiscardUnfinished(const std::filesystem::path& staging, const std::string& 
 }  // namespace
 
 SendResult SendFiles(const std::string& szProgram, const std::vector<std::string>& hostFiles,
-                     const Report& report) {
+                     const PhaseSettings& phase, const Report& report) {
   SendResult result;
   if (hostFiles.empty()) {
     result.ok = true;
@@ -55,7 +69,16 @@ SendResult SendFiles(const std::string& szProgram, const std::vector<std::string
   }
   std::vector<std::string> argv = {szProgram, "-v", "--"};
   argv.insert(argv.end(), hostFiles.begin(), hostFiles.end());
-  ChildWatch watch;
+  CallerAnswerWatch answer;
+  ChildWatch watch = WatchFor(phase, answer);
+  auto begun = std::chrono::steady_clock::now();
+  bool noReceiver = false;
+  watch.giveUp = [&] {
+    if (phase.stopNow && phase.stopNow()) return true;
+    // Keys do not end the send: the caller's Enter for the door may come late.
+    noReceiver = !answer.zmodemHeard() && Elapsed(begun, phase.answerWaitSeconds);
+    return noReceiver;
+  };
   watch.onLine = [&](std::string_view line) {
     if (StartsWith(line, "Sending: ")) {
       report("sending " + AfterMarker(line, "Sending: "));
@@ -68,8 +91,11 @@ SendResult SendFiles(const std::string& szProgram, const std::vector<std::string
     }
   };
   ChildEnd end = RunChild(argv, "", LineFds{STDIN_FILENO, STDOUT_FILENO}, watch);
+  result.lineGone = end.ending == ChildEnding::kLineGone;
+  result.unanswered = noReceiver;
   if (!end.Succeeded()) {
-    report("the send " + Describe(end));
+    report(noReceiver ? std::string("the caller's program did not answer")
+                      : "the send " + Describe(end));
     result.notSent.assign(hostFiles.begin(), hostFiles.end());
     return result;
   }
@@ -85,11 +111,14 @@ ReceiveResult ReceiveFiles(const ReceiveSettings& settings, const Report& report
     report("cannot receive into " + settings.uploadDirectory.string());
     return result;
   }
+  const PhaseSettings& phase = settings.phase;
   bool started = false;
-  bool gaveUp = false;
+  bool stopped = false;
+  CallerAnswer endedOn = CallerAnswer::kZmodem;
   std::string current;
-  auto begun = std::chrono::steady_clock::now();
-  ChildWatch watch;
+  auto begun = settings.answerWaitFrom;
+  CallerAnswerWatch answer;
+  ChildWatch watch = WatchFor(phase, answer);
   watch.onLine = [&](std::string_view line) {
     if (StartsWith(line, "Receiving: ")) {
       started = true;
@@ -100,19 +129,31 @@ ReceiveResult ReceiveFiles(const ReceiveSettings& settings, const Report& report
     }
   };
   watch.giveUp = [&] {
-    if (settings.stop != nullptr && *settings.stop) return true;
-    gaveUp = !started && std::chrono::steady_clock::now() - begun >
-                             std::chrono::seconds(settings.startWaitSeconds);
-    return gaveUp;
+    stopped = phase.stopNow && phase.stopNow();
+    CallerAnswer now = answer.answer();
+    bool waitOver = now == CallerAnswer::kNothingYet && Elapsed(begun, phase.answerWaitSeconds);
+    if (now == CallerAnswer::kFinished || waitOver) endedOn = now;
+    return stopped || endedOn != CallerAnswer::kZmodem;
   };
-  ChildEnd end = RunChild({settings.rzProgram, "-v"}, staging->string(),
+  // The receiver runs in its restricted mode, its default, never turned off
+  // here (-U): no absolute name, no "../", no command. It looks for an
+  // existing file of the name before it applies those rules, and answers a
+  // found one with a skip; renaming (-E) takes the found one out of the
+  // answer, so that a name outside the directory is refused alike whether
+  // the host has it or not. The staging directory starts empty, so renaming
+  // touches nothing else but a name the caller sent twice.
+  ChildEnd end = RunChild({settings.rzProgram, "-v", "-E"}, staging->string(),
                           LineFds{STDIN_FILENO, STDOUT_FILENO}, watch);
-  bool stopped = settings.stop != nullptr && *settings.stop;
+  stopped = stopped || (phase.stopNow && phase.stopNow());
   if (!end.Succeeded() && started) {
     report("the receive " + Describe(end) + "; " + current + " is incomplete and was discarded");
     DiscardUnfinished(*staging, current);
-  } else if (gaveUp) {
+  } else if (endedOn == CallerAnswer::kFinished) {
+    report("the caller finished without uploading");
+  } else if (endedOn == CallerAnswer::kNothingYet) {
     report("the caller sent nothing");
+  } else if (!end.Succeeded()) {
+    report("the receive " + Describe(end));
   }
   Placement placement = PlaceReceivedFiles(*staging, settings.uploadDirectory);
   std::error_code ignored;
@@ -121,7 +162,8 @@ ReceiveResult ReceiveFiles(const ReceiveSettings& settings, const Report& report
   for (const std::string& why : placement.refused) report("refused " + why);
   result.placed = placement.placed;
   result.refused = placement.refused;
-  result.clean = !stopped && (end.Succeeded() || !started);
+  bool callerThere = end.ending != ChildEnding::kLineGone && end.ending != ChildEnding::kStalled;
+  result.clean = !stopped && callerThere && (end.Succeeded() || !started);
   return result;
 }
 

@@ -1,5 +1,7 @@
 #include "hslink/dos_paths.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "host_files.h"
@@ -60,8 +62,47 @@ TEST_F(DosPathsTest, SendPlanNamesWhatCannotBeSentAndSendsTheRestOnce) {
                                                       (drive_.path() / "files/TWO.ZIP").string()}));
   EXPECT_EQ(plan.problems, (std::vector<std::string>{
                                "C:\\FILES\\GONE.ZIP: no such file",
-                               "C:\\FILES\\SUB: no such file",
+                               "C:\\FILES\\SUB: not a file, refused",
                                "C:\\DOOR\\MISSING.2GO: the send list cannot be read",
+                           }));
+}
+
+// A send list planted by someone else names whatever it likes; only regular
+// files inside the drives go to the caller, and the list itself must be one.
+TEST_F(DosPathsTest, SendPlanRefusesWhatLiesOutsideTheDrives) {
+  sim::TempDirectory outside;
+  outside.Write("SECRET.DAT", "host secret");
+  drive_.Write("files/OK.ZIP", "ok");
+  std::filesystem::create_symlink(outside.path() / "SECRET.DAT", drive_.path() / "files/LINK.ZIP");
+  std::filesystem::create_symlink(outside.path(), drive_.path() / "files/OUT");
+  std::filesystem::create_symlink("/dev/zero", drive_.path() / "files/ZERO.ZIP");
+  std::filesystem::create_symlink(drive_.path() / "files/OK.ZIP", drive_.path() / "files/SAME.ZIP");
+  ASSERT_EQ(mkfifo((drive_.path() / "files/PIPE.ZIP").c_str(), 0600), 0);
+  std::string secret = (outside.path() / "SECRET.DAT").string();
+  drive_.Write("door/PLANTED.LST", secret + "\r\n/dev/zero\r\nC:\\FILES\\LINK.ZIP\r\n" +
+                                       "C:\\FILES\\OUT\\SECRET.DAT\r\nC:\\FILES\\ZERO.ZIP\r\n" +
+                                       "C:\\FILES\\PIPE.ZIP\r\nC:\\FILES\\SAME.ZIP\r\n" +
+                                       "C:\\FILES\\OK.ZIP\r\n");
+  std::filesystem::create_symlink(outside.path() / "SECRET.DAT", drive_.path() / "door/OUT.LST");
+
+  CommandLine line;
+  line.sendLists = {"C:\\DOOR\\PLANTED.LST", "C:\\DOOR\\OUT.LST"};
+  line.sendFiles = {secret};
+  SendPlan plan = PlanSends(line, DosPaths(machine_));
+
+  // A link that stays inside the drives is an ordinary file.
+  EXPECT_EQ(plan.hostFiles, (std::vector<std::string>{(drive_.path() / "files/SAME.ZIP").string(),
+                                                      (drive_.path() / "files/OK.ZIP").string()}));
+  const std::string outsideDrives = ": outside the machine's drives, refused";
+  EXPECT_EQ(plan.problems, (std::vector<std::string>{
+                               secret + outsideDrives,
+                               "/dev/zero" + outsideDrives,
+                               "C:\\FILES\\LINK.ZIP" + outsideDrives,
+                               "C:\\FILES\\OUT\\SECRET.DAT" + outsideDrives,
+                               "C:\\FILES\\ZERO.ZIP" + outsideDrives,
+                               "C:\\FILES\\PIPE.ZIP: not a file, refused",
+                               "C:\\DOOR\\OUT.LST: the send list cannot be read",
+                               secret + outsideDrives,
                            }));
 }
 

@@ -178,9 +178,13 @@ TEST_F(TransferPairTest, AFileNotSentGivesANonzeroExit) {
     std::string list;
     bool callerHasIt;
   };
+  // A host file beside the drive, as a planted list names it.
+  sim::WriteHostFile(root_.path() / "HOST.DAT", "the host's");
   const Case cases[] = {
       {"missing from the area", "C:\\FILES\\ONE.ZIP\r\nC:\\FILES\\GONE.ZIP\r\n", false},
       {"skipped by the caller, who has it", "C:\\FILES\\ONE.ZIP\r\n", true},
+      {"outside every drive", "C:\\FILES\\ONE.ZIP\r\n" + (root_.path() / "HOST.DAT").string(),
+       false},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(Downloads());
@@ -191,6 +195,7 @@ TEST_F(TransferPairTest, AFileNotSentGivesANonzeroExit) {
     PairResult result = Run({});
     EXPECT_EQ(result.hslink, 1) << c.name << "\n" << result.hslinkLog;
     EXPECT_EQ(sim::ReadHostFile(Downloads() / "ONE.ZIP"), c.callerHasIt ? "mine" : "one") << c.name;
+    EXPECT_FALSE(std::filesystem::exists(Downloads() / "HOST.DAT")) << c.name;
   }
 }
 
