@@ -20,9 +20,6 @@ const std::string kZmodemStart =
     "rz\r**\x18"
     "B00000000000000\r\x8a\x11";
 
-const std::filesystem::path kToolsDirectory =
-    std::filesystem::path(TANDREL_BINARY).parent_path() / "tools";
-
 // Runs a program with the caller's end of the line as its standard input and output.
 std::optional<int> RunOnLine(int line, const std::vector<std::string>& argv,
                              const std::filesystem::path& directory, double seconds) {
@@ -61,7 +58,7 @@ TEST(ChildLine, AnUnannouncedUploadAfterATerminalThatSpokeFirstGetsTheTypedDescr
   mkbbs::BbsOptions options;
   options.caller.connectSpeed = 38400;
   options.caller.ansiGraphics = false;
-  options.transferProgram = kToolsDirectory / "hslink" / "hslink";
+  options.transferProgram = std::filesystem::path(HSLINK_BINARY);
   options.serialBinding = "tcp-listen 127.0.0.1:" + std::to_string(port);
   mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(work.path() / "bbs", options);
   std::filesystem::path source = work.path() / "to-send";

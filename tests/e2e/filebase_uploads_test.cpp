@@ -21,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kPatience = 30;
-const fs::path kToolsDirectory = fs::path(TANDREL_BINARY).parent_path() / "tools";
 const std::string kMark(1, '\x02');
 const std::string kIndent(33, ' ');
 
@@ -62,7 +61,7 @@ TEST(FilebaseUploads, ArchiveDescriptionsAreListedAndShownBack) {
   for (const char* program : {"tmux", "sz", "rz", "zip", "7z"}) {
     if (!HaveProgram(program)) GTEST_SKIP() << program << " is not installed";
   }
-  const fs::path callerTool = kToolsDirectory / "caller" / "caller";
+  const fs::path callerTool = std::filesystem::path(CALLER_BINARY);
   ASSERT_TRUE(fs::exists(callerTool));
   sim::TempDirectory work;
   mkbbs::BbsOptions options;
@@ -70,7 +69,7 @@ TEST(FilebaseUploads, ArchiveDescriptionsAreListedAndShownBack) {
   options.caller.ansiGraphics = false;
   fs::path link = work.path() / "line";
   options.serialBinding = "pty " + link.string();
-  options.transferProgram = kToolsDirectory / "hslink" / "hslink";
+  options.transferProgram = std::filesystem::path(HSLINK_BINARY);
   options.events = {mkbbs::EventFields{}};
   mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(work.path() / "bbs", options);
   const mkbbs::GeneratedArea* area = UploadArea(tree, options.caller.securityLevel);
@@ -207,7 +206,7 @@ class UploadSession {
     mkbbs::BbsOptions options;
     options.caller.connectSpeed = 38400;
     options.caller.ansiGraphics = false;
-    options.transferProgram = kToolsDirectory / "hslink" / "hslink";
+    options.transferProgram = std::filesystem::path(HSLINK_BINARY);
     options.events = {mkbbs::EventFields{}};
     options.serialBinding = "tcp-listen 127.0.0.1:" + std::to_string(port_);
     options.configKeys = std::move(configKeys);

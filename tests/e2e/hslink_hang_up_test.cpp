@@ -19,9 +19,6 @@ const std::string kZmodemOffer =
     "**\x18"
     "B00";
 
-const std::filesystem::path kToolsDirectory =
-    std::filesystem::path(TANDREL_BINARY).parent_path() / "tools";
-
 class HslinkHangUp : public testing::TestWithParam<bool> {};
 
 TEST_P(HslinkHangUp, FreesTheNodeWhenTheCallerHangsUpAsTheSendStarts) {
@@ -34,7 +31,7 @@ TEST_P(HslinkHangUp, FreesTheNodeWhenTheCallerHangsUpAsTheSendStarts) {
   mkbbs::BbsOptions options;
   options.caller.connectSpeed = 38400;
   options.caller.ansiGraphics = false;
-  options.transferProgram = kToolsDirectory / "hslink" / "hslink";
+  options.transferProgram = std::filesystem::path(HSLINK_BINARY);
   options.events = {mkbbs::EventFields{}};
   std::filesystem::path link = directory.path() / "line";
   options.serialBinding =

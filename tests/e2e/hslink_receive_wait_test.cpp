@@ -27,9 +27,6 @@ const std::string kUploadPrompt = "Start a ZMODEM upload now, or press Enter to 
 const std::string kNothingExchanged = "No files were exchanged.";
 const std::string kMainMenu = "Enter Command [ D U S V Q ]";
 
-const std::filesystem::path kToolsDirectory =
-    std::filesystem::path(TANDREL_BINARY).parent_path() / "tools";
-
 // Runs a program in `directory` and waits for it; its exit code, or nothing
 // when it did not end in time (it is killed then).
 std::optional<int> RunProgram(const std::vector<std::string>& argv,
@@ -76,7 +73,7 @@ class HslinkReceiveWait : public testing::TestWithParam<Terminal> {
     mkbbs::BbsOptions options;
     options.caller.connectSpeed = 38400;
     options.caller.ansiGraphics = false;
-    options.transferProgram = kToolsDirectory / "hslink" / "hslink";
+    options.transferProgram = std::filesystem::path(HSLINK_BINARY);
     options.events = {mkbbs::EventFields{}};
     options.serialBinding = "pty " + Link().string();
     tree_ = mkbbs::GenerateBbsDirectory(directory_.path(), options);

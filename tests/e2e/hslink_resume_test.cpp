@@ -23,9 +23,6 @@ constexpr double kPatience = 30;
 constexpr size_t kFileSize = 3 * 1024 * 1024;
 const std::string kMainMenu = "Enter Command [ D U S V Q ]";
 
-const std::filesystem::path kToolsDirectory =
-    std::filesystem::path(TANDREL_BINARY).parent_path() / "tools";
-
 int ListenOnLoopback(int& port) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
@@ -110,7 +107,7 @@ class CountingWire {
 class CallerTool {
  public:
   CallerTool(const std::vector<std::string>& arguments, const std::filesystem::path& logPath) {
-    std::vector<std::string> argv = {(kToolsDirectory / "caller" / "caller").string(), "--raw"};
+    std::vector<std::string> argv = {std::string(CALLER_BINARY), "--raw"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -198,7 +195,7 @@ class HslinkResume : public testing::Test {
     mkbbs::BbsOptions options;
     options.caller.connectSpeed = 38400;
     options.caller.ansiGraphics = false;
-    options.transferProgram = kToolsDirectory / "hslink" / "hslink";
+    options.transferProgram = std::filesystem::path(HSLINK_BINARY);
     options.events = {mkbbs::EventFields{}};
     options.caller.maxDownloadBytesPerDay = 50000000;
     options.serialBinding = "tcp-listen 127.0.0.1:1";

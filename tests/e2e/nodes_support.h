@@ -27,9 +27,6 @@ namespace e2e {
 
 inline constexpr double kPatience = 90;  // 32 doors and their transfers share the machine
 
-inline const std::filesystem::path kToolsDirectory =
-    std::filesystem::path(TANDREL_BINARY).parent_path() / "tools";
-
 inline std::string NodeText(int node) {
   return (node < 10 ? "0" : "") + std::to_string(node);
 }
@@ -44,7 +41,7 @@ class ToolCaller {
              const std::vector<std::string>& uploads) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
-    std::string tool = (kToolsDirectory / "caller" / "caller").string();
+    std::string tool = std::string(CALLER_BINARY);
     std::string target = "127.0.0.1:" + std::to_string(port);
     std::string directory = downloads.string();
     std::vector<const char*> args = {tool.c_str(), target.c_str(),   "--wait",         "60",
@@ -134,7 +131,7 @@ class NodesBbs {
   explicit NodesBbs(const std::filesystem::path& directory) : directory_(directory) {
     options_.caller.connectSpeed = 38400;
     options_.caller.ansiGraphics = false;
-    options_.transferProgram = kToolsDirectory / "hslink" / "hslink";
+    options_.transferProgram = std::filesystem::path(HSLINK_BINARY);
     // No timed event: the credit must not depend on the hour the test runs at.
     options_.events = {mkbbs::EventFields{}};
     tree_ = mkbbs::GenerateBbsDirectory(directory, options_);
