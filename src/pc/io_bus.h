@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -44,18 +45,22 @@ class IoBus {
   // the look-up is a chain of loads the register access waited for.
   class Window {
    public:
-    explicit Window(IoBus& bus) : bus_(&bus) {}
+    explicit Window(IoBus& bus);
     void SetBase(uint16_t base) {
       base_ = base;
       generation_ = 0;
     }
     uint16_t base() const { return base_; }
     uint8_t In(uint16_t reg) {
-      if (Aimed()) return device_->ReadPort(static_cast<uint16_t>(offset_ + reg));
+      if (Aimed()) {
+        assert(AimHolds(reg));
+        return device_->ReadPort(static_cast<uint16_t>(offset_ + reg));
+      }
       return InUnaimed(reg);
     }
     void Out(uint16_t reg, uint8_t value) {
       if (Aimed()) {
+        assert(AimHolds(reg));
         device_->WritePort(static_cast<uint16_t>(offset_ + reg), value);
         bus_->AfterOut();
       } else {
@@ -70,8 +75,11 @@ class IoBus {
     void OutUnaimed(uint16_t reg, uint8_t value);
     // Aimed only when one range answers all of the window's ports.
     void Aim();
+    // The bus would route the access where the window does.
+    bool AimHolds(uint16_t reg) const;
 
     IoBus* bus_;
+    bool fastPaths_;  // false: every access goes through the bus (pc::generalPathsOnly)
     IoDevice* device_ = nullptr;
     uint16_t base_ = 0;
     uint16_t offset_ = 0;      // the device's own offset of base

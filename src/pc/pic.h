@@ -67,6 +67,12 @@ class Pic {
     void Forget(DeferringSource* source) {
       if (pic_ != nullptr) pic_->Forget(source);
     }
+    // For a source's debug checks: what the 8259 holds of it.
+    bool Wired() const { return source_ != nullptr; }
+    bool High() const { return source_ != nullptr && source_->high; }
+    bool Defers(const DeferringSource* source) const {
+      return pic_ != nullptr && pic_->deferred_ == source;
+    }
 
    private:
     friend class Pic;

@@ -1,5 +1,8 @@
 #include "pc/uart.h"
 
+#include <cassert>
+
+#include "pc/fast_paths.h"
 #include "pc/uart_registers.h"
 
 namespace pc {
@@ -8,6 +11,7 @@ using namespace uart;
 
 Uart::Uart(UartType type, std::unique_ptr<host::LineBinding> line, Wiring wiring)
     : type_(type),
+      fastPaths_(!generalPathsOnly),
       line_(line ? std::move(line) : std::make_unique<host::NullLine>()),
       wiring_(std::move(wiring)),
       hostPaced_(wiring_.clock == nullptr || !wiring_.clock->IsVirtual()),
@@ -16,7 +20,7 @@ Uart::Uart(UartType type, std::unique_ptr<host::LineBinding> line, Wiring wiring
       lineOutput_(line_->OutputStream()) {
   SampleModemInputs();
   modemDeltas_ = 0;
-  quiet_ = IsQuiet();
+  quiet_ = QuietNow();
 }
 
 Uart::~Uart() {
@@ -34,6 +38,7 @@ void Uart::ReplaceLine(std::unique_ptr<host::LineBinding> line) {
 // The driver reads the IIR and the LSR for every byte it sends: those two
 // come first, and while the UART is quiet they are a few tests.
 uint8_t Uart::ReadPort(uint16_t offset) {
+  CheckFastPathState();
   if (quiet_ && offset == kInterruptId) return ReadQuietInterruptId();
   if (quiet_ && offset == kLineStatus) return TransmitterStatus();
   return ReadOtherPort(offset);
@@ -81,6 +86,7 @@ uint8_t Uart::ReadPort(uint16_t offset) {
 
 // The driver writes the THR for every byte it sends: it comes first.
 void Uart::WritePort(uint16_t offset, uint8_t value) {
+  CheckFastPathState();
   if (offset == kData && quiet_) {
     WriteQuietData(value);
     return;
@@ -168,6 +174,10 @@ inline uint8_t Uart::ReadQuietInterruptId() {
 
 inline void Uart::TakeTransmitEmpty() {
   transmitEmptyInterrupt_ = false;
+  if (!fastPaths_) {
+    UpdateIrq();
+    return;
+  }
   // Only the modem-status cause ranks below THRE: it alone can keep the
   // output up now. A fall is most often followed at once by the THR write
   // that raises the output again: the 8259 hears of it only if it is not.
@@ -235,7 +245,11 @@ uint8_t Uart::ReadModemStatus() {
   if (!hostPaced_ || !line_->Transmit(value)) shiftRegister_ = value;
   // The holding register is empty again: an enabled THRE is a cause, and no
   // other cause changed.
-  if (ier_ & kIerTransmitEmpty) SetIrqOutput(irqGate_);
+  if (!fastPaths_) {
+    UpdateIrq();
+  } else if (ier_ & kIerTransmitEmpty) {
+    SetIrqOutput(irqGate_);
+  }
 }
 
 // Quiet (not looped back, THRE enabled), the common case without a call
@@ -306,7 +320,7 @@ void Uart::WriteFifoControl(uint8_t value) {
 void Uart::WriteLineControl(uint8_t value) {
   bool breakChanged = ((value ^ lcr_) & kLcrBreak) != 0;
   lcr_ = value;
-  quiet_ = IsQuiet();  // DLAB is part of it; no cause changed
+  quiet_ = QuietNow();  // DLAB is part of it; no cause changed
   if (breakChanged && !Loopback()) line_->SetBreak((value & kLcrBreak) != 0);
   if (!(value & kLcrDlab)) ApplyLineSettings();
 }
@@ -455,7 +469,7 @@ void Uart::SampleModemInputs() {
 // Every change the registers or the line make to a cause ends here, before
 // the output can rise and the handler run.
 inline void Uart::UpdateIrq() {
-  quiet_ = IsQuiet();
+  quiet_ = QuietNow();
   SetIrqOutput(irqGate_ && PendingCause() != kIirNone);
 }
 
@@ -490,6 +504,17 @@ inline void Uart::SetIrqOutput(bool level) {
   }
   riseUnseen_ = false;
   wiring_.irq.Change(level);
+}
+
+// What the quick ways rely on, at every register access of a debug build:
+// the quiet mark is what the causes say it is, and the 8259 either sees the
+// output as it is or holds this UART as the one with a fall to report.
+void Uart::CheckFastPathState() const {
+  assert(quiet_ == QuietNow());
+  bool deferring = fallDeferred_ || riseUnseen_;
+  assert(!deferring || wiring_.irq.Defers(this));
+  assert(deferring || !wiring_.irq.Wired() || wiring_.irq.High() == irqLevel_);
+  (void)deferring;
 }
 
 void Uart::ReportDeferredFall() {

@@ -71,6 +71,8 @@ class Uart : public IoDevice, public IdleParticipant, public Pic::DeferringSourc
   uint8_t DeferFallAnswering(uint8_t answer);
   void WriteQuietData(uint8_t value);
   bool IsQuiet() const;
+  bool QuietNow() const { return fastPaths_ && IsQuiet(); }
+  void CheckFastPathState() const;
   void TakeTransmitEmpty();
   void DeferFall();
   uint8_t TransmitterStatus() const;
@@ -106,6 +108,7 @@ class Uart : public IoDevice, public IdleParticipant, public Pic::DeferringSourc
   void ApplyLineSettings();
 
   UartType type_;
+  bool fastPaths_;  // false: every access takes the general way (pc::generalPathsOnly)
   std::unique_ptr<host::LineBinding> line_;
   Wiring wiring_;
   bool hostPaced_;  // on the host clock a character leaves as soon as it is written

@@ -1,5 +1,6 @@
 #include "term/serial/port_record.h"
 
+#include "pc/fast_paths.h"
 #include "pc/machine.h"
 #include "term/serial/port_status.h"
 #include "term/serial/serial_driver.h"
@@ -29,7 +30,10 @@ Parity ParityFromLineControl(uint8_t lineControl) {
 }  // namespace
 
 PortRecord::PortRecord(SerialDriver& owner, uint8_t index)
-    : driver(owner), portIndex(index), bus_(owner.machine().io()) {}
+    : driver(owner),
+      portIndex(index),
+      bus_(owner.machine().io()),
+      fastPaths_(!pc::generalPathsOnly) {}
 
 pc::Cpu& PortRecord::cpu() {
   return driver.machine().cpu();

@@ -199,6 +199,7 @@ class PortRecord {
 
   pc::IoBus& bus_;
   pc::IoBus::Window registers_{bus_};
+  bool fastPaths_;  // false: the handler takes the general way (pc::generalPathsOnly)
 };
 
 }  // namespace serial

@@ -30,7 +30,8 @@ inline bool PortRecord::OnTransmitterEmpty() {
   AccumulateLineStatus(status);
   // What TransmitNextByte would do, without its checks for the first byte.
   bool sending = transmitInterruptOn && interruptEnable == kIerTransmitting;
-  if (sending && (status & kLsrThrEmpty) && !pendingFlowChar && !output.empty() && !OutputHeld()) {
+  if (fastPaths_ && sending && (status & kLsrThrEmpty) && !pendingFlowChar && !output.empty() &&
+      !OutputHeld()) {
     transmitterIdle = false;
     Out(kRegData, output.Pop());
     return true;

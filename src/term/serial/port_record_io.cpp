@@ -44,14 +44,14 @@ void PortRecord::SendFlowCharNow(uint8_t character) {
 void PortRecord::TransmitNextByte(bool holdingEmpty) {
   bool flowChar = pendingFlowChar.has_value();
   if (!flowChar && (output.empty() || OutputHeld())) return;
-  if (!transmitInterruptOn || interruptEnable != kIerTransmitting) {
+  if (!fastPaths_ || !transmitInterruptOn || interruptEnable != kIerTransmitting) {
     interruptEnable = kIerTransmitting;
     Out(kRegInterruptEnable, interruptEnable);
     transmitInterruptOn = true;
   }
   transmitterIdle = false;
   // Still full: the transmitter-empty interrupt will call again.
-  if (!holdingEmpty && !WaitForTransmitterReady()) return;
+  if (!(fastPaths_ && holdingEmpty) && !WaitForTransmitterReady()) return;
   if (flowChar) {
     Out(kRegData, *pendingFlowChar);
     pendingFlowChar.reset();
