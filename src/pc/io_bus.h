@@ -41,8 +41,8 @@ class IoBus {
 
   // A driver's view of one device's registers (a UART's eight ports from
   // `base`): the device that answers them is looked up once, and again only
-  // after the bus's ranges changed. Every byte sent passes three of these;
-  // the look-up is a chain of loads the register access waited for.
+  // after the bus's ranges changed, since which card decodes an address
+  // changes only when a card is added or taken away.
   class Window {
    public:
     explicit Window(IoBus& bus);
@@ -108,7 +108,7 @@ class IoBus {
   };
   void MapPorts();
 
-  // Fixed storage: every IN and OUT reaches its range with one load less.
+  // Fixed storage, as a PC's decoders are fixed.
   std::array<Range, kNoOwner> ranges_{};
   size_t rangeCount_ = 0;
   // Which range answers each port: every IN and OUT is one look-up.

@@ -11,11 +11,11 @@ class Pic::ChipPort : public IoDevice {
  public:
   ChipPort(Pic& pic, PicChip& chip) : pic_(pic), chip_(chip) {}
   uint8_t ReadPort(uint16_t offset) override {
-    pic_.ResolveDeferred();
+    pic_.ApplyLateFall();
     return chip_.ReadPort(offset);
   }
   void WritePort(uint16_t offset, uint8_t value) override {
-    pic_.ResolveDeferred();
+    pic_.ApplyLateFall();
     chip_.WritePort(offset, value);
     pic_.UpdateCascade();
   }
@@ -49,12 +49,38 @@ Pic::SourceLine Pic::LineOf(int source) {
   return SourceLine(this, &sources_[source]);
 }
 
+void Pic::FallAfterAnother(Source& source) {
+  ApplyLateFall();
+  lateFall_ = &source;
+}
+
+void Pic::RiseSlowly(Source& source) {
+  if (lateFall_ != &source) {
+    Change(source, true);
+    return;
+  }
+  lateFall_ = nullptr;
+  if (unseenEdge_ == &source) return;
+  // Unless another source held the line high all along, a fall and a rise
+  // are an edge.
+  if (source.chip == nullptr || *source.highOnLine != 1) return;
+  source.chip->RetriggerBit(source.inputBit);
+  if (source.cascadeOf != nullptr) source.cascadeOf->UpdateCascade();
+  unseenEdge_ = &source;
+}
+
+void Pic::ApplyLateFallNow() {
+  Source& fallen = *lateFall_;
+  lateFall_ = nullptr;
+  Change(fallen, false);
+}
+
 void Pic::UpdateCascade() {
   master_.SetInput(2, slave_.PendingInput().has_value());
 }
 
 std::optional<uint8_t> Pic::Acknowledge() {
-  ResolveDeferred();
+  ApplyLateFall();
   UpdateCascade();
   std::optional<int> input = master_.PendingInput();
   if (!input) return std::nullopt;
@@ -71,7 +97,7 @@ std::optional<uint8_t> Pic::Acknowledge() {
 }
 
 void Pic::EndOfInterrupt(uint8_t vector) {
-  ResolveDeferred();
+  ApplyLateFall();
   if (vector >= slave_.vectorBase() && vector < slave_.vectorBase() + 8) {
     slave_.EndOfInterrupt();
   }

@@ -34,45 +34,26 @@ class Pic {
     Source& changed = sources_[source];
     if (changed.high != high) Change(changed, high);
   }
-  // A source that may hold back a fall of its output until its next change:
-  // a UART between the IIR read that clears THRE and the THR write that sets
-  // it again, twice for every byte it sends. The 8259 has it report the fall
-  // before anything looks at the requests.
-  class DeferringSource {
-   public:
-    virtual void ReportDeferredFall() = 0;
-
-   protected:
-    ~DeferringSource() = default;
-  };
-
   // The same as SetLevel for a source that keeps its own level and only
-  // calls on a change.
+  // calls on a change. A UART's output falls and rises again for every byte
+  // it sends (the IIR read takes THRE, the THR write sets it), each time with
+  // nothing looking at the 8259 in between: a fall waits until something does
+  // or the line rises again, and a fall and a rise that nobody saw are the
+  // same as a new edge on a line that stayed high.
   class SourceLine {
    public:
     SourceLine() = default;
     void Change(bool high) {
-      if (source_ != nullptr) Pic::Change(*source_, high);
+      if (source_ == nullptr) return;
+      if (high) {
+        pic_->Rise(*source_);
+      } else {
+        pic_->FallLater(*source_);
+      }
     }
-    // The output has fallen, to be reported by `source` when asked or
-    // replaced by Rise.
-    void DeferFall(DeferringSource* source) {
-      if (pic_ != nullptr) pic_->Defer(source);
-    }
-    // A deferred fall and a rise: an edge, unless another source held the
-    // line high all along.
-    void Rise() {
-      if (source_ != nullptr) Pic::Retrigger(*source_);
-    }
-    void Forget(DeferringSource* source) {
-      if (pic_ != nullptr) pic_->Forget(source);
-    }
-    // For a source's debug checks: what the 8259 holds of it.
+    // For a source's debug checks: the level the 8259 goes by.
     bool Wired() const { return source_ != nullptr; }
-    bool High() const { return source_ != nullptr && source_->high; }
-    bool Defers(const DeferringSource* source) const {
-      return pic_ != nullptr && pic_->deferred_ == source;
-    }
+    bool High() const { return source_ != nullptr && source_->high && pic_->lateFall_ != source_; }
 
    private:
     friend class Pic;
@@ -81,10 +62,6 @@ class Pic {
     Source* source_ = nullptr;
   };
   SourceLine LineOf(int source);
-  // A source that is going away takes back its deferred fall.
-  void Forget(DeferringSource* source) {
-    if (deferred_ == source) deferred_ = nullptr;
-  }
 
   // The CPU's INTA: the vector of the request to take now, marked in service,
   // or none when nothing is pending.
@@ -94,11 +71,11 @@ class Pic {
   void EndOfInterrupt(uint8_t vector);
 
   PicChip& master() {
-    ResolveDeferred();
+    ApplyLateFall();
     return master_;
   }
   PicChip& slave() {
-    ResolveDeferred();
+    ApplyLateFall();
     return slave_;
   }
 
@@ -115,21 +92,31 @@ class Pic {
     uint8_t inputBit;
     Pic* cascadeOf;  // set for a slave input: the master's input 2 follows it
   };
-  static void Retrigger(Source& source) {
-    if (source.chip == nullptr || *source.highOnLine != 1) return;
-    source.chip->RetriggerBit(source.inputBit);
-    if (source.cascadeOf != nullptr) source.cascadeOf->UpdateCascade();
+  // Once a text is under way every byte is the quick case of both.
+  void FallLater(Source& source) {
+    if (lateFall_ == nullptr || lateFall_ == &source) {
+      lateFall_ = &source;
+      return;
+    }
+    FallAfterAnother(source);
   }
-  void Defer(DeferringSource* source) {
-    if (deferred_ != source) ResolveDeferred();
-    deferred_ = source;
+  void Rise(Source& source) {
+    // The request the last such edge latched is still there: nobody has
+    // looked since.
+    if (lateFall_ == &source && unseenEdge_ == &source) {
+      lateFall_ = nullptr;
+      return;
+    }
+    RiseSlowly(source);
   }
-  void ResolveDeferred() {
-    if (deferred_ == nullptr) return;
-    DeferringSource* source = deferred_;
-    deferred_ = nullptr;
-    source->ReportDeferredFall();
+  void FallAfterAnother(Source& source);
+  void RiseSlowly(Source& source);
+  // Before anything reads or changes the chips' state.
+  void ApplyLateFall() {
+    unseenEdge_ = nullptr;
+    if (lateFall_ != nullptr) ApplyLateFallNow();
   }
+  void ApplyLateFallNow();
   static void Change(Source& changed, bool high) {
     changed.high = high;
     int count = *changed.highOnLine += high ? 1 : -1;
@@ -143,7 +130,9 @@ class Pic {
   PicChip slave_{0x70, kSlaveBootMask};
   std::array<Source, kMaxSources> sources_{};
   size_t sourceCount_ = 0;
-  DeferringSource* deferred_ = nullptr;
+  Source* lateFall_ = nullptr;  // a source whose fall waits (SourceLine)
+  // Whose late fall and rise latched a request the chips were not looked at since.
+  Source* unseenEdge_ = nullptr;
   std::array<int, 16> highSources_{};  // per IRQ line: how many of its sources are high
   std::vector<std::unique_ptr<IoDevice>> ports_;
 };
