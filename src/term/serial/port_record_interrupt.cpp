@@ -1,3 +1,5 @@
+#include <cassert>
+
 #include "pc/machine.h"
 #include "pc/pic_registers.h"
 #include "pc/uart_registers.h"
@@ -50,24 +52,35 @@ void PortRecord::TransmitNextByte(bool holdingEmpty) {
 }
 
 // The transmitter has taken its byte: the next one, for as long as the IIR
-// shows nothing but THRE, so that a text goes out from one interrupt; a
-// received byte or a modem change shows first and is answered before the
-// next byte. Each byte asks again whether flow control holds output: an XOFF
-// or a CTS drop handled between two bytes must stop the second. Returns the
-// IIR that ended the run.
-// Flattened: the send step is the same for every byte, and a text is
-// thousands of them.
-[[gnu::flatten]] uint8_t PortRecord::OnTransmitterEmpty(uint8_t transmitEmptyId, int& causes) {
+// shows nothing but THRE, so that a text goes out from one interrupt. The
+// run's first byte is TransmitNextByte's, which asks whether flow control
+// holds output. What it found holds for the rest of the run: output is held
+// by an XOFF received or by a required modem line, and the handler learns of
+// either only from a received-data or a modem-status step, which ends the
+// run (the IIR shows another cause; a modem change alone waits for the run
+// to end, as on the chip, where it ranks below THRE). So each further byte
+// only needs the holding register empty and a byte to send. Returns the IIR
+// that ended the run.
+uint8_t PortRecord::OnTransmitterEmpty(uint8_t transmitEmptyId, int& causes) {
+  bool sending = false;  // this run has sent, flow control allowing
   for (;;) {
     uint8_t status = In(kLineStatus);
     AccumulateLineStatus(status);
-    transmitterIdle = true;
-    TransmitNextByte((status & kLsrTransmitHoldingEmpty) != 0);
-    if (transmitterIdle) {  // nothing to send, or held: no THRE until there is
-      interruptEnable = kIerNormal;
-      Out(kInterruptEnable, interruptEnable);
-      transmitInterruptOn = false;
-      return NextInterruptId(causes);
+    bool holdingEmpty = (status & kLsrTransmitHoldingEmpty) != 0;
+    if (sending && holdingEmpty && !output.empty()) {
+      assert(!OutputHeld() && !pendingFlowChar && interruptEnable == kIerTransmitting);
+      Out(kData, output.Pop());
+    } else {
+      transmitterIdle = true;
+      TransmitNextByte(holdingEmpty);
+      if (transmitterIdle) {  // nothing to send, or held: no THRE until there is
+        interruptEnable = kIerNormal;
+        Out(kInterruptEnable, interruptEnable);
+        transmitInterruptOn = false;
+        return NextInterruptId(causes);
+      }
+      // On the general way every byte is TransmitNextByte's.
+      sending = fastPaths_ && holdingEmpty;
     }
     uint8_t interruptId = NextInterruptId(causes);
     if (interruptId != transmitEmptyId) return interruptId;
