@@ -39,8 +39,14 @@ int Pic::Connect(int irq) {
   irq &= 0x0F;
   PicChip* chip = irq >= 8 ? &slave_ : (irq == 2 ? nullptr : &master_);
   if (sourceCount_ == kMaxSources) throw std::length_error("too many interrupt sources");
-  sources_[sourceCount_] = {false, &highSources_[irq], chip, static_cast<uint8_t>(1u << (irq & 7)),
-                            irq >= 8 ? this : nullptr};
+  sources_[sourceCount_] = {false,
+                            &highSources_[irq],
+                            chip,
+                            static_cast<uint8_t>(1u << (irq & 7)),
+                            irq >= 8 ? this : nullptr,
+                            false,
+                            false,
+                            false};
   return static_cast<int>(sourceCount_++);
 }
 
@@ -49,30 +55,34 @@ Pic::SourceLine Pic::LineOf(int source) {
   return SourceLine(this, &sources_[source]);
 }
 
-void Pic::FallAfterAnother(Source& source) {
+void Pic::Note(Source& source) {
   ApplyLateFall();
-  lateFall_ = &source;
+  noted_ = &source;
+  source.noted = true;
 }
 
-void Pic::RiseSlowly(Source& source) {
-  if (lateFall_ != &source) {
+void Pic::RiseAfterFall(Source& source) {
+  if (!source.lateFall) {
     Change(source, true);
     return;
   }
-  lateFall_ = nullptr;
-  if (unseenEdge_ == &source) return;
+  source.lateFall = false;
   // Unless another source held the line high all along, a fall and a rise
-  // are an edge.
-  if (source.chip == nullptr || *source.highOnLine != 1) return;
+  // that nobody saw are an edge.
+  if (source.edgeUnseen || source.chip == nullptr || *source.highOnLine != 1) return;
   source.chip->RetriggerBit(source.inputBit);
   if (source.cascadeOf != nullptr) source.cascadeOf->UpdateCascade();
-  unseenEdge_ = &source;
+  source.edgeUnseen = true;
 }
 
 void Pic::ApplyLateFallNow() {
-  Source& fallen = *lateFall_;
-  lateFall_ = nullptr;
-  Change(fallen, false);
+  Source& settled = *noted_;
+  noted_ = nullptr;
+  settled.noted = false;
+  settled.edgeUnseen = false;
+  if (!settled.lateFall) return;
+  settled.lateFall = false;
+  Change(settled, false);
 }
 
 void Pic::UpdateCascade() {

@@ -43,17 +43,26 @@ class Pic {
   class SourceLine {
    public:
     SourceLine() = default;
+    // Once a text is under way every fall and rise is the quick case.
     void Change(bool high) {
       if (source_ == nullptr) return;
-      if (high) {
-        pic_->Rise(*source_);
-      } else {
-        pic_->FallLater(*source_);
+      Source& source = *source_;
+      if (!high) {
+        source.lateFall = true;
+        if (!source.noted) pic_->Note(source);
+        return;
       }
+      // The request the last such edge latched is still there: nobody has
+      // looked since.
+      if (source.lateFall && source.edgeUnseen) {
+        source.lateFall = false;
+        return;
+      }
+      pic_->RiseAfterFall(source);
     }
     // For a source's debug checks: the level the 8259 goes by.
     bool Wired() const { return source_ != nullptr; }
-    bool High() const { return source_ != nullptr && source_->high && pic_->lateFall_ != source_; }
+    bool High() const { return source_ != nullptr && source_->high && !source_->lateFall; }
 
    private:
     friend class Pic;
@@ -91,30 +100,17 @@ class Pic {
     PicChip* chip;    // none for IRQ 2, the cascade itself
     uint8_t inputBit;
     Pic* cascadeOf;  // set for a slave input: the master's input 2 follows it
+    // The late fall of a SourceLine: the line has fallen, the chip not yet
+    // told. Set only while the Pic has the source noted.
+    bool lateFall;
+    bool edgeUnseen;  // a late fall and a rise latched a request not looked at since
+    bool noted;       // the Pic settles this source when it is next looked at
   };
-  // Once a text is under way every byte is the quick case of both.
-  void FallLater(Source& source) {
-    if (lateFall_ == nullptr || lateFall_ == &source) {
-      lateFall_ = &source;
-      return;
-    }
-    FallAfterAnother(source);
-  }
-  void Rise(Source& source) {
-    // The request the last such edge latched is still there: nobody has
-    // looked since.
-    if (lateFall_ == &source && unseenEdge_ == &source) {
-      lateFall_ = nullptr;
-      return;
-    }
-    RiseSlowly(source);
-  }
-  void FallAfterAnother(Source& source);
-  void RiseSlowly(Source& source);
+  void Note(Source& source);
+  void RiseAfterFall(Source& source);
   // Before anything reads or changes the chips' state.
   void ApplyLateFall() {
-    unseenEdge_ = nullptr;
-    if (lateFall_ != nullptr) ApplyLateFallNow();
+    if (noted_ != nullptr) ApplyLateFallNow();
   }
   void ApplyLateFallNow();
   static void Change(Source& changed, bool high) {
@@ -130,9 +126,7 @@ class Pic {
   PicChip slave_{0x70, kSlaveBootMask};
   std::array<Source, kMaxSources> sources_{};
   size_t sourceCount_ = 0;
-  Source* lateFall_ = nullptr;  // a source whose fall waits (SourceLine)
-  // Whose late fall and rise latched a request the chips were not looked at since.
-  Source* unseenEdge_ = nullptr;
+  Source* noted_ = nullptr;            // the source with a late fall or an unseen edge
   std::array<int, 16> highSources_{};  // per IRQ line: how many of its sources are high
   std::vector<std::unique_ptr<IoDevice>> ports_;
 };
