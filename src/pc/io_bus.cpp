@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "pc/fast_paths.h"
+
 namespace pc {
 
 IoBus::IoBus() : owners_(std::make_unique<uint8_t[]>(kPortCount)) {
@@ -33,6 +35,8 @@ void IoBus::MapPorts() {
   }
 }
 
+IoBus::Window::Window(IoBus& bus) : bus_(&bus), fastPaths_(!generalPathsOnly) {}
+
 uint8_t IoBus::Window::InUnaimed(uint16_t reg) {
   Aim();
   if (Aimed()) return device_->ReadPort(static_cast<uint16_t>(offset_ + reg));
@@ -51,6 +55,7 @@ void IoBus::Window::OutUnaimed(uint16_t reg, uint8_t value) {
 
 void IoBus::Window::Aim() {
   generation_ = 0;
+  if (!fastPaths_) return;
   if (size_t{base_} + kPorts > kPortCount) return;
   uint8_t owner = bus_->owners_[base_];
   if (owner == kNoOwner) return;
@@ -61,6 +66,13 @@ void IoBus::Window::Aim() {
   device_ = range.device;
   offset_ = static_cast<uint16_t>(base_ - range.base);
   generation_ = bus_->generation_;
+}
+
+bool IoBus::Window::AimHolds(uint16_t reg) const {
+  uint8_t owner = bus_->owners_[static_cast<uint16_t>(base_ + reg)];
+  if (owner == kNoOwner) return false;
+  const Range& range = bus_->ranges_[owner];
+  return range.device == device_ && static_cast<uint16_t>(base_ - range.base) == offset_;
 }
 
 }  // namespace pc

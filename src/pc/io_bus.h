@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,22 +41,26 @@ class IoBus {
 
   // A driver's view of one device's registers (a UART's eight ports from
   // `base`): the device that answers them is looked up once, and again only
-  // after the bus's ranges changed. Every byte sent passes three of these;
-  // the look-up is a chain of loads the register access waited for.
+  // after the bus's ranges changed, since which card decodes an address
+  // changes only when a card is added or taken away.
   class Window {
    public:
-    explicit Window(IoBus& bus) : bus_(&bus) {}
+    explicit Window(IoBus& bus);
     void SetBase(uint16_t base) {
       base_ = base;
       generation_ = 0;
     }
     uint16_t base() const { return base_; }
     uint8_t In(uint16_t reg) {
-      if (Aimed()) return device_->ReadPort(static_cast<uint16_t>(offset_ + reg));
+      if (Aimed()) {
+        assert(AimHolds(reg));
+        return device_->ReadPort(static_cast<uint16_t>(offset_ + reg));
+      }
       return InUnaimed(reg);
     }
     void Out(uint16_t reg, uint8_t value) {
       if (Aimed()) {
+        assert(AimHolds(reg));
         device_->WritePort(static_cast<uint16_t>(offset_ + reg), value);
         bus_->AfterOut();
       } else {
@@ -70,8 +75,11 @@ class IoBus {
     void OutUnaimed(uint16_t reg, uint8_t value);
     // Aimed only when one range answers all of the window's ports.
     void Aim();
+    // The bus would route the access where the window does.
+    bool AimHolds(uint16_t reg) const;
 
     IoBus* bus_;
+    bool fastPaths_;  // false: every access goes through the bus (pc::generalPathsOnly)
     IoDevice* device_ = nullptr;
     uint16_t base_ = 0;
     uint16_t offset_ = 0;      // the device's own offset of base
@@ -100,7 +108,7 @@ class IoBus {
   };
   void MapPorts();
 
-  // Fixed storage: every IN and OUT reaches its range with one load less.
+  // Fixed storage, as a PC's decoders are fixed.
   std::array<Range, kNoOwner> ranges_{};
   size_t rangeCount_ = 0;
   // Which range answers each port: every IN and OUT is one look-up.

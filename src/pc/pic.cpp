@@ -11,11 +11,11 @@ class Pic::ChipPort : public IoDevice {
  public:
   ChipPort(Pic& pic, PicChip& chip) : pic_(pic), chip_(chip) {}
   uint8_t ReadPort(uint16_t offset) override {
-    pic_.ResolveDeferred();
+    pic_.ApplyLateFall();
     return chip_.ReadPort(offset);
   }
   void WritePort(uint16_t offset, uint8_t value) override {
-    pic_.ResolveDeferred();
+    pic_.ApplyLateFall();
     chip_.WritePort(offset, value);
     pic_.UpdateCascade();
   }
@@ -39,8 +39,14 @@ int Pic::Connect(int irq) {
   irq &= 0x0F;
   PicChip* chip = irq >= 8 ? &slave_ : (irq == 2 ? nullptr : &master_);
   if (sourceCount_ == kMaxSources) throw std::length_error("too many interrupt sources");
-  sources_[sourceCount_] = {false, &highSources_[irq], chip, static_cast<uint8_t>(1u << (irq & 7)),
-                            irq >= 8 ? this : nullptr};
+  sources_[sourceCount_] = {false,
+                            &highSources_[irq],
+                            chip,
+                            static_cast<uint8_t>(1u << (irq & 7)),
+                            irq >= 8 ? this : nullptr,
+                            false,
+                            false,
+                            false};
   return static_cast<int>(sourceCount_++);
 }
 
@@ -49,12 +55,42 @@ Pic::SourceLine Pic::LineOf(int source) {
   return SourceLine(this, &sources_[source]);
 }
 
+void Pic::Note(Source& source) {
+  ApplyLateFall();
+  noted_ = &source;
+  source.noted = true;
+}
+
+void Pic::RiseAfterFall(Source& source) {
+  if (!source.lateFall) {
+    Change(source, true);
+    return;
+  }
+  source.lateFall = false;
+  // Unless another source held the line high all along, a fall and a rise
+  // that nobody saw are an edge.
+  if (source.edgeUnseen || source.chip == nullptr || *source.highOnLine != 1) return;
+  source.chip->RetriggerBit(source.inputBit);
+  if (source.cascadeOf != nullptr) source.cascadeOf->UpdateCascade();
+  source.edgeUnseen = true;
+}
+
+void Pic::ApplyLateFallNow() {
+  Source& settled = *noted_;
+  noted_ = nullptr;
+  settled.noted = false;
+  settled.edgeUnseen = false;
+  if (!settled.lateFall) return;
+  settled.lateFall = false;
+  Change(settled, false);
+}
+
 void Pic::UpdateCascade() {
   master_.SetInput(2, slave_.PendingInput().has_value());
 }
 
 std::optional<uint8_t> Pic::Acknowledge() {
-  ResolveDeferred();
+  ApplyLateFall();
   UpdateCascade();
   std::optional<int> input = master_.PendingInput();
   if (!input) return std::nullopt;
@@ -71,7 +107,7 @@ std::optional<uint8_t> Pic::Acknowledge() {
 }
 
 void Pic::EndOfInterrupt(uint8_t vector) {
-  ResolveDeferred();
+  ApplyLateFall();
   if (vector >= slave_.vectorBase() && vector < slave_.vectorBase() + 8) {
     slave_.EndOfInterrupt();
   }

@@ -34,39 +34,35 @@ class Pic {
     Source& changed = sources_[source];
     if (changed.high != high) Change(changed, high);
   }
-  // A source that may hold back a fall of its output until its next change:
-  // a UART between the IIR read that clears THRE and the THR write that sets
-  // it again, twice for every byte it sends. The 8259 has it report the fall
-  // before anything looks at the requests.
-  class DeferringSource {
-   public:
-    virtual void ReportDeferredFall() = 0;
-
-   protected:
-    ~DeferringSource() = default;
-  };
-
   // The same as SetLevel for a source that keeps its own level and only
-  // calls on a change.
+  // calls on a change. A UART's output falls and rises again for every byte
+  // it sends (the IIR read takes THRE, the THR write sets it), each time with
+  // nothing looking at the 8259 in between: a fall waits until something does
+  // or the line rises again, and a fall and a rise that nobody saw are the
+  // same as a new edge on a line that stayed high.
   class SourceLine {
    public:
     SourceLine() = default;
+    // Once a text is under way every fall and rise is the quick case.
     void Change(bool high) {
-      if (source_ != nullptr) Pic::Change(*source_, high);
+      if (source_ == nullptr) return;
+      Source& source = *source_;
+      if (!high) {
+        source.lateFall = true;
+        if (!source.noted) pic_->Note(source);
+        return;
+      }
+      // The request the last such edge latched is still there: nobody has
+      // looked since.
+      if (source.lateFall && source.edgeUnseen) {
+        source.lateFall = false;
+        return;
+      }
+      pic_->RiseAfterFall(source);
     }
-    // The output has fallen, to be reported by `source` when asked or
-    // replaced by Rise.
-    void DeferFall(DeferringSource* source) {
-      if (pic_ != nullptr) pic_->Defer(source);
-    }
-    // A deferred fall and a rise: an edge, unless another source held the
-    // line high all along.
-    void Rise() {
-      if (source_ != nullptr) Pic::Retrigger(*source_);
-    }
-    void Forget(DeferringSource* source) {
-      if (pic_ != nullptr) pic_->Forget(source);
-    }
+    // For a source's debug checks: the level the 8259 goes by.
+    bool Wired() const { return source_ != nullptr; }
+    bool High() const { return source_ != nullptr && source_->high && !source_->lateFall; }
 
    private:
     friend class Pic;
@@ -75,10 +71,6 @@ class Pic {
     Source* source_ = nullptr;
   };
   SourceLine LineOf(int source);
-  // A source that is going away takes back its deferred fall.
-  void Forget(DeferringSource* source) {
-    if (deferred_ == source) deferred_ = nullptr;
-  }
 
   // The CPU's INTA: the vector of the request to take now, marked in service,
   // or none when nothing is pending.
@@ -88,11 +80,11 @@ class Pic {
   void EndOfInterrupt(uint8_t vector);
 
   PicChip& master() {
-    ResolveDeferred();
+    ApplyLateFall();
     return master_;
   }
   PicChip& slave() {
-    ResolveDeferred();
+    ApplyLateFall();
     return slave_;
   }
 
@@ -108,22 +100,19 @@ class Pic {
     PicChip* chip;    // none for IRQ 2, the cascade itself
     uint8_t inputBit;
     Pic* cascadeOf;  // set for a slave input: the master's input 2 follows it
+    // The late fall of a SourceLine: the line has fallen, the chip not yet
+    // told. Set only while the Pic has the source noted.
+    bool lateFall;
+    bool edgeUnseen;  // a late fall and a rise latched a request not looked at since
+    bool noted;       // the Pic settles this source when it is next looked at
   };
-  static void Retrigger(Source& source) {
-    if (source.chip == nullptr || *source.highOnLine != 1) return;
-    source.chip->RetriggerBit(source.inputBit);
-    if (source.cascadeOf != nullptr) source.cascadeOf->UpdateCascade();
+  void Note(Source& source);
+  void RiseAfterFall(Source& source);
+  // Before anything reads or changes the chips' state.
+  void ApplyLateFall() {
+    if (noted_ != nullptr) ApplyLateFallNow();
   }
-  void Defer(DeferringSource* source) {
-    if (deferred_ != source) ResolveDeferred();
-    deferred_ = source;
-  }
-  void ResolveDeferred() {
-    if (deferred_ == nullptr) return;
-    DeferringSource* source = deferred_;
-    deferred_ = nullptr;
-    source->ReportDeferredFall();
-  }
+  void ApplyLateFallNow();
   static void Change(Source& changed, bool high) {
     changed.high = high;
     int count = *changed.highOnLine += high ? 1 : -1;
@@ -137,7 +126,7 @@ class Pic {
   PicChip slave_{0x70, kSlaveBootMask};
   std::array<Source, kMaxSources> sources_{};
   size_t sourceCount_ = 0;
-  DeferringSource* deferred_ = nullptr;
+  Source* noted_ = nullptr;            // the source with a late fall or an unseen edge
   std::array<int, 16> highSources_{};  // per IRQ line: how many of its sources are high
   std::vector<std::unique_ptr<IoDevice>> ports_;
 };

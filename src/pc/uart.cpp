@@ -1,5 +1,8 @@
 #include "pc/uart.h"
 
+#include <cassert>
+
+#include "pc/fast_paths.h"
 #include "pc/uart_registers.h"
 
 namespace pc {
@@ -8,6 +11,7 @@ using namespace uart;
 
 Uart::Uart(UartType type, std::unique_ptr<host::LineBinding> line, Wiring wiring)
     : type_(type),
+      fastPaths_(!generalPathsOnly),
       line_(line ? std::move(line) : std::make_unique<host::NullLine>()),
       wiring_(std::move(wiring)),
       hostPaced_(wiring_.clock == nullptr || !wiring_.clock->IsVirtual()),
@@ -16,11 +20,7 @@ Uart::Uart(UartType type, std::unique_ptr<host::LineBinding> line, Wiring wiring
       lineOutput_(line_->OutputStream()) {
   SampleModemInputs();
   modemDeltas_ = 0;
-  quiet_ = IsQuiet();
-}
-
-Uart::~Uart() {
-  wiring_.irq.Forget(this);
+  quiet_ = QuietNow();
 }
 
 void Uart::ReplaceLine(std::unique_ptr<host::LineBinding> line) {
@@ -31,17 +31,19 @@ void Uart::ReplaceLine(std::unique_ptr<host::LineBinding> line) {
   UpdateIrq();
 }
 
-// The driver reads the IIR and the LSR for every byte it sends: those two
-// come first, and while the UART is quiet they are a few tests.
+// A driver sending a text reads the IIR and the LSR for every byte. While the
+// UART is quiet (below) THRE is the only cause it can show and the two
+// transmitter bits are all the LSR holds, so those reads are answered from
+// that alone; anything else takes the general way.
 uint8_t Uart::ReadPort(uint16_t offset) {
+  CheckFastPathState();
   if (quiet_ && offset == kInterruptId) return ReadQuietInterruptId();
   if (quiet_ && offset == kLineStatus) return TransmitterStatus();
   return ReadOtherPort(offset);
 }
 
-// Out of line, so that the quiet reads need no registers kept. Only a read
-// that clears something (a received character, a THRE, line errors, modem
-// deltas) can lower the interrupt output.
+// Only a read that clears something (a received character, a THRE, line
+// errors, modem deltas) can lower the interrupt output.
 [[gnu::noinline]] uint8_t Uart::ReadOtherPort(uint16_t offset) {
   bool dlab = (lcr_ & kLcrDlab) != 0;
   switch (offset) {
@@ -81,6 +83,7 @@ uint8_t Uart::ReadPort(uint16_t offset) {
 
 // The driver writes the THR for every byte it sends: it comes first.
 void Uart::WritePort(uint16_t offset, uint8_t value) {
+  CheckFastPathState();
   if (offset == kData && quiet_) {
     WriteQuietData(value);
     return;
@@ -88,7 +91,6 @@ void Uart::WritePort(uint16_t offset, uint8_t value) {
   WriteOtherPort(offset, value);
 }
 
-// Out of line, so that the quiet THR write needs no registers kept.
 [[gnu::noinline]] void Uart::WriteOtherPort(uint16_t offset, uint8_t value) {
   bool dlab = (lcr_ & kLcrDlab) != 0;
   switch (offset) {
@@ -148,48 +150,23 @@ inline uint8_t Uart::ReadInterruptId() {
   return static_cast<uint8_t>(cause | iirFifoBits_);
 }
 
-// Quiet, THRE is the only cause there can be.
+// Quiet, THRE is the only cause there can be: reading it takes it, and the
+// output falls.
 inline uint8_t Uart::ReadQuietInterruptId() {
   if (!transmitEmptyInterrupt_) return static_cast<uint8_t>(kIirNone | iirFifoBits_);
   transmitEmptyInterrupt_ = false;
-  uint8_t answer = static_cast<uint8_t>(kIirTransmitEmpty | iirFifoBits_);
-  if (irqLevel_) {
-    irqLevel_ = false;
-    fallDeferred_ = true;
-    if (!riseUnseen_) return DeferFallAnswering(answer);
-  }
-  return answer;
+  SetIrqOutput(false);
+  return static_cast<uint8_t>(kIirTransmitEmpty | iirFifoBits_);
 }
 
-[[gnu::noinline]] uint8_t Uart::DeferFallAnswering(uint8_t answer) {
-  DeferFall();
-  return answer;
-}
-
-inline void Uart::TakeTransmitEmpty() {
+void Uart::TakeTransmitEmpty() {
   transmitEmptyInterrupt_ = false;
-  // Only the modem-status cause ranks below THRE: it alone can keep the
-  // output up now. A fall is most often followed at once by the THR write
-  // that raises the output again: the 8259 hears of it only if it is not.
-  if (modemDeltas_ != 0 || !irqLevel_) {
-    SetIrqOutput(irqGate_ && (ier_ & kIerModemStatus) && modemDeltas_ != 0);
-    return;
-  }
-  irqLevel_ = false;
-  fallDeferred_ = true;
-  // After a rise nobody has looked at, the 8259 still holds this UART as
-  // the one to ask.
-  if (!riseUnseen_) DeferFall();
+  UpdateIrq();
 }
 
-// Out of the IIR read's way: once a text is under way the 8259 already holds
-// this UART as deferred.
-[[gnu::noinline]] void Uart::DeferFall() {
-  wiring_.irq.DeferFall(this);
-}
-
-// The LSR's two transmitter bits; quiet, the whole LSR. The line's stream
-// is asked directly: one load less on every byte's LSR read.
+// The LSR's two transmitter bits; quiet, the whole LSR. The transmitter is
+// empty only once the host has taken the last character too: a caller's
+// line that cannot take more is a character still being shifted out.
 inline uint8_t Uart::TransmitterStatus() const {
   if (!transmit_.empty()) return 0;
   bool hostHolds = !Loopback() && lineOutput_ != nullptr && lineOutput_->HasHeldOutput();
@@ -222,8 +199,8 @@ uint8_t Uart::ReadModemStatus() {
 }
 
 // A byte into an idle transmitter goes straight to the shift register, and
-// on the host clock out to the line. Out of line: the quiet THR write hands
-// over to it at its end.
+// on the host clock out to the line: the holding register is empty again at
+// once, as a real chip's is a moment after the write.
 [[gnu::noinline]] void Uart::WriteData(uint8_t value) {
   if (!transmit_.empty() || shiftRegister_ || Loopback()) {
     WriteDataToBusyTransmitter(value);
@@ -235,12 +212,17 @@ uint8_t Uart::ReadModemStatus() {
   if (!hostPaced_ || !line_->Transmit(value)) shiftRegister_ = value;
   // The holding register is empty again: an enabled THRE is a cause, and no
   // other cause changed.
-  if (ier_ & kIerTransmitEmpty) SetIrqOutput(irqGate_);
+  if (!fastPaths_) {
+    UpdateIrq();
+  } else if (ier_ & kIerTransmitEmpty) {
+    SetIrqOutput(irqGate_);
+  }
 }
 
-// Quiet (not looped back, THRE enabled), the common case without a call
-// before its end: an idle transmitter on the host's pace, with room in the
-// line's stream. Anything else is WriteData's.
+// Quiet (not looped back, THRE enabled), with an idle transmitter on the
+// host's pace and room in the line's stream: the byte is on the line and the
+// holding register empty again, so THRE is latched and, being enabled, is the
+// cause the output rises for. Anything else is WriteData's.
 inline void Uart::WriteQuietData(uint8_t value) {
   bool straightOut = transmit_.empty() && !shiftRegister_ && hostPaced_ && lineOutput_ != nullptr &&
                      lineOutput_->HasRoom();
@@ -306,7 +288,7 @@ void Uart::WriteFifoControl(uint8_t value) {
 void Uart::WriteLineControl(uint8_t value) {
   bool breakChanged = ((value ^ lcr_) & kLcrBreak) != 0;
   lcr_ = value;
-  quiet_ = IsQuiet();  // DLAB is part of it; no cause changed
+  quiet_ = QuietNow();  // DLAB is part of it; no cause changed
   if (breakChanged && !Loopback()) line_->SetBreak((value & kLcrBreak) != 0);
   if (!(value & kLcrDlab)) ApplyLineSettings();
 }
@@ -455,7 +437,7 @@ void Uart::SampleModemInputs() {
 // Every change the registers or the line make to a cause ends here, before
 // the output can rise and the handler run.
 inline void Uart::UpdateIrq() {
-  quiet_ = IsQuiet();
+  quiet_ = QuietNow();
   SetIrqOutput(irqGate_ && PendingCause() != kIirNone);
 }
 
@@ -466,37 +448,12 @@ bool Uart::IsQuiet() const {
          !(lcr_ & kLcrDlab) && (ier_ & kIerTransmitEmpty);
 }
 
-inline void Uart::SetIrqOutput(bool level) {
-  if (level == irqLevel_) return;
-  irqLevel_ = level;
-  // The rise after a deferred fall, with the edge the last one latched still
-  // unseen: the 8259 need not hear of it. Every byte of a text but the first.
-  if (fallDeferred_ && riseUnseen_) {
-    fallDeferred_ = false;
-    return;
-  }
-  TellPic(level);
-}
-
-// Out of line: the THR write and the IIR read that call SetIrqOutput for
-// every byte need not keep registers for it.
-[[gnu::noinline]] void Uart::TellPic(bool level) {
-  if (fallDeferred_) {  // and so a rise: the 8259 sees the fall and the rise as one edge
-    fallDeferred_ = false;
-    // The edge a rise latched stays latched until the 8259 is looked at.
-    wiring_.irq.Rise();
-    riseUnseen_ = true;
-    return;
-  }
-  riseUnseen_ = false;
-  wiring_.irq.Change(level);
-}
-
-void Uart::ReportDeferredFall() {
-  riseUnseen_ = false;
-  if (!fallDeferred_) return;
-  fallDeferred_ = false;
-  wiring_.irq.Change(false);
+// What the quick ways rely on, at every register access of a debug build:
+// the quiet mark is what the causes say it is, and the 8259 goes by the
+// output as it is (a fall it has been told of late included).
+void Uart::CheckFastPathState() const {
+  assert(quiet_ == QuietNow());
+  assert(!wiring_.irq.Wired() || wiring_.irq.High() == irqLevel_);
 }
 
 void Uart::InterruptPoint() {

@@ -22,7 +22,7 @@ namespace pc {
 // not working) and 16550A (16-byte FIFOs with trigger levels). The far side is
 // a host line binding; bytes move in Service, paced by the clock, and only
 // while there is room on the receiving side, so nothing is lost on the way.
-class Uart : public IoDevice, public IdleParticipant, public Pic::DeferringSource {
+class Uart : public IoDevice, public IdleParticipant {
  public:
   struct Wiring {
     const Clock* clock = nullptr;
@@ -36,7 +36,6 @@ class Uart : public IoDevice, public IdleParticipant, public Pic::DeferringSourc
   static constexpr size_t kFifoSize = 16;
 
   Uart(UartType type, std::unique_ptr<host::LineBinding> line, Wiring wiring);
-  ~Uart() override;
   Uart(const Uart&) = delete;
   Uart& operator=(const Uart&) = delete;
 
@@ -44,7 +43,6 @@ class Uart : public IoDevice, public IdleParticipant, public Pic::DeferringSourc
   void WritePort(uint16_t offset, uint8_t value) override;
 
   void Service() override;
-  void ReportDeferredFall() override;
   void AddPollDescriptors(std::vector<pollfd>& fds) override;
 
   UartType type() const { return type_; }
@@ -68,11 +66,11 @@ class Uart : public IoDevice, public IdleParticipant, public Pic::DeferringSourc
   uint8_t ReadData();
   uint8_t ReadInterruptId();
   uint8_t ReadQuietInterruptId();
-  uint8_t DeferFallAnswering(uint8_t answer);
   void WriteQuietData(uint8_t value);
   bool IsQuiet() const;
+  bool QuietNow() const { return fastPaths_ && IsQuiet(); }
+  void CheckFastPathState() const;
   void TakeTransmitEmpty();
-  void DeferFall();
   uint8_t TransmitterStatus() const;
   uint8_t ReadLineStatus();
   bool ErrorInFifo() const;
@@ -100,12 +98,16 @@ class Uart : public IoDevice, public IdleParticipant, public Pic::DeferringSourc
   void PumpReceiver();
   void SampleModemInputs();
   void UpdateIrq();
-  void SetIrqOutput(bool level);
-  void TellPic(bool level);
+  void SetIrqOutput(bool level) {
+    if (level == irqLevel_) return;
+    irqLevel_ = level;
+    wiring_.irq.Change(level);
+  }
   void InterruptPoint();
   void ApplyLineSettings();
 
   UartType type_;
+  bool fastPaths_;  // false: every access takes the general way (pc::generalPathsOnly)
   std::unique_ptr<host::LineBinding> line_;
   Wiring wiring_;
   bool hostPaced_;  // on the host clock a character leaves as soon as it is written
@@ -139,10 +141,6 @@ class Uart : public IoDevice, public IdleParticipant, public Pic::DeferringSourc
   // the THR then skip what cannot apply.
   bool quiet_ = false;
   bool irqLevel_ = false;
-  bool fallDeferred_ = false;  // irqLevel_ has fallen; the 8259 still sees it high
-  // A rise after a deferred fall latched its edge in the 8259, and the 8259
-  // has not been looked at since: it still holds this UART as deferred.
-  bool riseUnseen_ = false;
   std::optional<host::LineSettings> appliedSettings_;
   host::LineStream* lineOutput_;  // the line's OutputStream, or none
 };

@@ -8,6 +8,7 @@ namespace pc::uart {
 inline constexpr uint16_t kData = 0;             // RBR (read), THR (write); DLL with DLAB
 inline constexpr uint16_t kInterruptEnable = 1;  // IER; DLM with DLAB
 inline constexpr uint16_t kInterruptId = 2;      // IIR (read), FCR (write)
+inline constexpr uint16_t kFifoControl = 2;
 inline constexpr uint16_t kLineControl = 3;
 inline constexpr uint16_t kModemControl = 4;
 inline constexpr uint16_t kLineStatus = 5;
@@ -66,7 +67,8 @@ inline constexpr uint8_t kMsrDsr = 0x20;
 inline constexpr uint8_t kMsrRi = 0x40;
 inline constexpr uint8_t kMsrDcd = 0x80;
 
-// The divisor latch runs off a 1.8432 MHz crystal: 115,200 bps at divisor 1.
+// The divisor latch runs off a 1.8432 MHz crystal divided by 16: 115,200 bps
+// at divisor 1.
 inline constexpr uint32_t kBaseRate = 115200;
 
 }  // namespace pc::uart

@@ -160,8 +160,14 @@ TEST_F(InterruptDriverTest, AnUnclaimedVectorGetsTheBiosDefaultEoi) {
   Open(UartType::k16450, 3, 0x00);
   m().cpu().SetVector(0x0C, nullptr);
   caller->Send("a");
+  m().cpu().DisableInterrupts();
   m().Idle();
+  EXPECT_EQ(m().pic().master().requests() & 0x10, 0x10) << "the byte raised IRQ 4";
+  m().cpu().EnableInterrupts();
+  // Taken (the request acknowledged) and ended (nothing left in service).
+  EXPECT_EQ(m().pic().master().requests() & 0x10, 0);
   EXPECT_EQ(m().pic().master().inService(), 0);
+  EXPECT_EQ(received, "") << "no handler ran";
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include "term/serial/port_record.h"
 
+#include "pc/fast_paths.h"
 #include "pc/machine.h"
+#include "pc/pic_registers.h"
+#include "pc/uart_registers.h"
 #include "term/serial/port_status.h"
 #include "term/serial/serial_driver.h"
-#include "term/serial/uart_registers.h"
 
 namespace serial {
+
+using namespace pc::uart;
+using namespace pc::pic;
 namespace {
 
 constexpr uint8_t kParityBits[] = {0x00, 0x08, 0x18, 0x28, 0x38};
@@ -29,7 +34,10 @@ Parity ParityFromLineControl(uint8_t lineControl) {
 }  // namespace
 
 PortRecord::PortRecord(SerialDriver& owner, uint8_t index)
-    : driver(owner), portIndex(index), bus_(owner.machine().io()) {}
+    : driver(owner),
+      portIndex(index),
+      bus_(owner.machine().io()),
+      fastPaths_(!pc::generalPathsOnly) {}
 
 pc::Cpu& PortRecord::cpu() {
   return driver.machine().cpu();
@@ -37,17 +45,17 @@ pc::Cpu& PortRecord::cpu() {
 
 void PortRecord::WriteModemControl(uint8_t value) {
   modemControl = value;
-  Out(kRegModemControl, value);
+  Out(kModemControl, value);
 }
 
 void PortRecord::ReadLineAndModemStatus() {
-  AccumulateLineStatus(In(kRegLineStatus));
-  modemStatus = In(kRegModemStatus);
+  AccumulateLineStatus(In(kLineStatus));
+  modemStatus = In(kModemStatus);
 }
 
 void PortRecord::ClearPendingReads() {
-  In(kRegData);
-  In(kRegInterruptId);
+  In(kData);
+  In(kInterruptId);
 }
 
 uint8_t PortRecord::MaskPort() const {
@@ -82,17 +90,17 @@ void PortRecord::SetLine(uint32_t speed, Parity parity, uint8_t dataBits, uint8_
     return;
   }
   if (speed != 0) {
-    uint16_t divisor = static_cast<uint16_t>(kUartClock / speed);
+    uint16_t divisor = static_cast<uint16_t>(kBaseRate / speed);
     pc::InterruptGuard noInterrupts(cpu());
-    Out(kRegLineControl, kLcrDivisorLatch);
-    Out(kRegData, static_cast<uint8_t>(divisor & 0xFF));
-    Out(kRegInterruptEnable, static_cast<uint8_t>(divisor >> 8));
-    Out(kRegLineControl, lineControl);
+    Out(kLineControl, kLcrDlab);
+    Out(kData, static_cast<uint8_t>(divisor & 0xFF));
+    Out(kInterruptEnable, static_cast<uint8_t>(divisor >> 8));
+    Out(kLineControl, lineControl);
     line.speed = speed;
   }
   lineControl = static_cast<uint8_t>(kParityBits[static_cast<uint8_t>(parity)] | (dataBits - 5) |
                                      (stopBits == 2 ? 0x04 : 0x00));
-  Out(kRegLineControl, lineControl);
+  Out(kLineControl, lineControl);
   line.parity = parity;
   line.dataBits = dataBits;
   line.stopBits = stopBits;
@@ -106,13 +114,13 @@ void PortRecord::ReadLineSettingsFromUart() {
   uint16_t divisor;
   {
     pc::InterruptGuard noInterrupts(cpu());
-    lineControl = In(kRegLineControl);
-    modemControl = In(kRegModemControl);
-    Out(kRegLineControl, static_cast<uint8_t>(lineControl | kLcrDivisorLatch));
-    divisor = static_cast<uint16_t>(In(kRegData) | (In(kRegInterruptEnable) << 8));
-    Out(kRegLineControl, lineControl);
+    lineControl = In(kLineControl);
+    modemControl = In(kModemControl);
+    Out(kLineControl, static_cast<uint8_t>(lineControl | kLcrDlab));
+    divisor = static_cast<uint16_t>(In(kData) | (In(kInterruptEnable) << 8));
+    Out(kLineControl, lineControl);
   }
-  line.speed = divisor ? kUartClock / divisor : 0;
+  line.speed = divisor ? kBaseRate / divisor : 0;
   line.parity = ParityFromLineControl(lineControl);
   line.dataBits = static_cast<uint8_t>((lineControl & 0x03) + 5);
   line.stopBits = (lineControl & 0x04) ? 2 : 1;
@@ -138,14 +146,14 @@ ModemLines PortRecord::GetModemLines() const {
 void PortRecord::SendBreak() {
   {
     pc::InterruptGuard noInterrupts(cpu());
-    Out(kRegLineControl, static_cast<uint8_t>(lineControl | kLcrBreak));
+    Out(kLineControl, static_cast<uint8_t>(lineControl | kLcrBreak));
   }
   // One character: start bit, data, parity and stop bits.
   uint32_t bits = 1u + line.dataBits + (line.parity == Parity::kNone ? 0 : 1) + line.stopBits;
   uint32_t speed = line.speed ? line.speed : kMinSpeed;
   driver.machine().Delay((bits * 1000 + speed - 1) / speed);
   pc::InterruptGuard noInterrupts(cpu());
-  Out(kRegLineControl, lineControl);
+  Out(kLineControl, lineControl);
 }
 
 uint8_t PortRecord::ModemStatus(uint8_t keepMask) {
@@ -164,7 +172,7 @@ uint8_t PortRecord::LineErrors() {
 bool PortRecord::TransmitterEmpty() {
   {
     pc::InterruptGuard noInterrupts(cpu());
-    AccumulateLineStatus(In(kRegLineStatus));
+    AccumulateLineStatus(In(kLineStatus));
   }
   return (LineErrors() & kLsrTransmitterEmpty) != 0;
 }

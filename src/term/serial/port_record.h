@@ -7,10 +7,10 @@
 
 #include "pc/cpu.h"
 #include "pc/io_bus.h"
+#include "pc/uart_registers.h"
 #include "term/serial/line_settings.h"
 #include "term/serial/ring_buffer.h"
 #include "term/serial/uart_class.h"
-#include "term/serial/uart_registers.h"
 #include "term/serial/uart_state.h"
 
 namespace pc {
@@ -21,6 +21,12 @@ class Cpu;
 namespace serial {
 
 class SerialDriver;
+
+// The interrupts the driver enables: received data, line status and modem
+// status always, transmitter empty while it has something to send.
+inline constexpr uint8_t kIerNormal =
+    pc::uart::kIerReceived | pc::uart::kIerLineStatus | pc::uart::kIerModemStatus;
+inline constexpr uint8_t kIerTransmitting = kIerNormal | pc::uart::kIerTransmitEmpty;
 
 // Why the transmitter is holding output back.
 enum class TransmitHold : uint8_t { kNone = 0, kHardware = 1, kXoff = 2 };
@@ -140,7 +146,15 @@ class PortRecord {
   uint16_t hardwareFull = 0;
   uint16_t hardwareResume = 0;
   bool hardwareInputHeld = false;
-  TransmitHold transmitHold = TransmitHold::kNone;
+  // Why output is held now: a line required for sending (CTS for the door)
+  // is not in its active state, or the caller sent XOFF. Both masks are 0
+  // while hardware flow is off.
+  TransmitHold transmitHold() const {
+    if ((modemStatus & statusMask) != statusExpected) return TransmitHold::kHardware;
+    if (softwareFlow && xoffReceived) return TransmitHold::kXoff;
+    return TransmitHold::kNone;
+  }
+  bool OutputHeld() const { return transmitHold() != TransmitHold::kNone; }
 
   UartState savedAtOpen;
   pc::InterruptHandler vectorAtOpen;
@@ -154,14 +168,14 @@ class PortRecord {
  private:
   pc::IoBus& io() { return bus_; }
   pc::Cpu& cpu();
-  // Three of these go to the UART for every byte the handler sends: inline.
   uint8_t In(uint16_t reg) { return registers_.In(reg); }
   void Out(uint16_t reg, uint8_t value) { registers_.Out(reg, value); }
   void WriteModemControl(uint8_t value);
-  // Every byte sent reads the LSR: inline. The error and break bits are events
-  // and stay until read out; the two transmitter bits say how things are now.
+  // The error and break bits are events and stay until read out; the two
+  // transmitter bits say how things are now.
   void AccumulateLineStatus(uint8_t value) {
-    constexpr uint8_t kStateBits = kLsrThrEmpty | kLsrTransmitterEmpty;
+    constexpr uint8_t kStateBits =
+        pc::uart::kLsrTransmitHoldingEmpty | pc::uart::kLsrTransmitterEmpty;
     lineStatus = static_cast<uint8_t>(((lineStatus | value) & ~kStateBits) | (value & kStateBits));
   }
   void ReadLineAndModemStatus();
@@ -171,26 +185,11 @@ class PortRecord {
 
   bool WaitForTransmitterReady();
   void SendFlowCharNow(uint8_t character);
-  // Asked for every byte sent: inline.
-  bool OutputHeld() {
-    if (statusMask != 0 && (modemStatus & statusMask) != statusExpected) {
-      transmitHold = TransmitHold::kHardware;
-      return true;
-    }
-    if (softwareFlow && xoffReceived) {
-      transmitHold = TransmitHold::kXoff;
-      return true;
-    }
-    transmitHold = TransmitHold::kNone;
-    return false;
-  }
   void TransmitNextByte(bool holdingEmpty = false);
   void ResumeInputFlow();
 
   void OnModemStatus();
-  bool OnTransmitterEmpty();
-  void TransmitOrRest(uint8_t lineStatus);
-  uint8_t SendRestOfText(uint8_t transmitEmptyId, int& causes);
+  uint8_t OnTransmitterEmpty(uint8_t transmitEmptyId, int& causes);
   uint8_t NextInterruptId(int causes);
   void OnReceivedData(uint8_t interruptId);
   bool ReceiveByte(uint8_t byte);
@@ -199,6 +198,7 @@ class PortRecord {
 
   pc::IoBus& bus_;
   pc::IoBus::Window registers_{bus_};
+  bool fastPaths_;  // false: the handler takes the general way (pc::generalPathsOnly)
 };
 
 }  // namespace serial

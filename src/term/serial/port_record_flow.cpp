@@ -1,11 +1,13 @@
 #include "pc/machine.h"
+#include "pc/uart_registers.h"
 #include "term/serial/port_options.h"
 #include "term/serial/port_record.h"
 #include "term/serial/port_status.h"
 #include "term/serial/serial_driver.h"
-#include "term/serial/uart_registers.h"
 
 namespace serial {
+
+using namespace pc::uart;
 namespace {
 
 uint8_t FlowState(bool on, bool outputHeld, bool inputHeld) {
@@ -96,7 +98,6 @@ void PortRecord::DisableHardwareFlow() {
   }
   hardwareInputHeld = false;
   controlMask = controlActive = statusMask = statusExpected = 0;
-  if (transmitHold == TransmitHold::kHardware) transmitHold = TransmitHold::kNone;
   if (transmitterIdle) TransmitNextByte();
 }
 

@@ -1,9 +1,15 @@
+#include <cassert>
+
 #include "pc/machine.h"
+#include "pc/pic_registers.h"
+#include "pc/uart_registers.h"
 #include "term/serial/port_record.h"
 #include "term/serial/serial_driver.h"
-#include "term/serial/uart_registers.h"
 
 namespace serial {
+
+using namespace pc::uart;
+using namespace pc::pic;
 namespace {
 
 // A UART that never stops reporting causes (a broken chip, or none) must not
@@ -15,82 +21,90 @@ constexpr uint8_t kKeptModemChanges = 0x0B;  // delta CTS, delta DSR, delta DCD
 }  // namespace
 
 void PortRecord::OnModemStatus() {
-  uint8_t status = In(kRegModemStatus);
+  uint8_t status = In(kModemStatus);
   modemStatus = static_cast<uint8_t>(status | (modemStatus & kKeptModemChanges));
   bool outputWaiting = !output.empty() || pendingFlowChar.has_value();
   if (outputWaiting && transmitterIdle) TransmitNextByte();
 }
 
-// The first THRE of a text's run in one interrupt; true when it sent the
-// next byte by the short way, with the transmitter enabled and nothing held.
-inline bool PortRecord::OnTransmitterEmpty() {
-  // The LSR read cannot look at the record: the transmitter is marked idle
-  // (TransmitOrRest) only on the way that does not send at once.
-  uint8_t status = In(kRegLineStatus);
-  AccumulateLineStatus(status);
-  // What TransmitNextByte would do, without its checks for the first byte.
-  bool sending = transmitInterruptOn && interruptEnable == kIerTransmitting;
-  if (sending && (status & kLsrThrEmpty) && !pendingFlowChar && !output.empty() && !OutputHeld()) {
-    transmitterIdle = false;
-    Out(kRegData, output.Pop());
-    return true;
+// Runs with interrupts off (or inside the handler). Leaves the transmitter
+// idle when there is nothing to send or output is held. `holdingEmpty` is an
+// LSR read just made that showed the holding register empty: the byte goes
+// out without polling again. An IER that already enables the transmitter is
+// not written again: on a THRE the handler's next write is the data.
+void PortRecord::TransmitNextByte(bool holdingEmpty) {
+  bool flowChar = pendingFlowChar.has_value();
+  if (!flowChar && (output.empty() || OutputHeld())) return;
+  if (!fastPaths_ || !transmitInterruptOn || interruptEnable != kIerTransmitting) {
+    interruptEnable = kIerTransmitting;
+    Out(kInterruptEnable, interruptEnable);
+    transmitInterruptOn = true;
   }
-  TransmitOrRest(status);
-  return false;
-}
-
-// The transmitter is idle: the next byte, or the THRE interrupt off.
-void PortRecord::TransmitOrRest(uint8_t lineStatus) {
-  transmitterIdle = true;
-  TransmitNextByte((lineStatus & kLsrThrEmpty) != 0);
-  if (transmitterIdle) {
-    interruptEnable = kIerNormal;
-    Out(kRegInterruptEnable, interruptEnable);
-    transmitInterruptOn = false;
+  transmitterIdle = false;
+  // Still full: the transmitter-empty interrupt will call again.
+  if (!(fastPaths_ && holdingEmpty) && !WaitForTransmitterReady()) return;
+  if (flowChar) {
+    Out(kData, *pendingFlowChar);
+    pendingFlowChar.reset();
+  } else {
+    Out(kData, output.Pop());
   }
 }
 
-// The rest of a text, one byte a THRE, for as long as the IIR shows THRE and
-// nothing else: what OnTransmitterEmpty does for each, without asking again
-// what cannot have changed. The flow state changes only with an MSR read or
-// a received byte, and either comes as another cause first. Returns the next
-// IIR, or none at the limit of causes.
-uint8_t PortRecord::SendRestOfText(uint8_t transmitEmptyId, int& causes) {
-  while (causes < kMaxCausesPerInterrupt) {
-    uint8_t interruptId = In(kRegInterruptId);
+// The transmitter has taken its byte: the next one, for as long as the IIR
+// shows nothing but THRE, so that a text goes out from one interrupt. The
+// run's first byte is TransmitNextByte's, which asks whether flow control
+// holds output. What it found holds for the rest of the run: output is held
+// by an XOFF received or by a required modem line, and the handler learns of
+// either only from a received-data or a modem-status step, which ends the
+// run (the IIR shows another cause; a modem change alone waits for the run
+// to end, as on the chip, where it ranks below THRE). So each further byte
+// only needs the holding register empty and a byte to send. Returns the IIR
+// that ended the run.
+uint8_t PortRecord::OnTransmitterEmpty(uint8_t transmitEmptyId, int& causes) {
+  bool sending = false;  // this run has sent, flow control allowing
+  for (;;) {
+    uint8_t status = In(kLineStatus);
+    AccumulateLineStatus(status);
+    bool holdingEmpty = (status & kLsrTransmitHoldingEmpty) != 0;
+    if (sending && holdingEmpty && !output.empty()) {
+      assert(!OutputHeld() && !pendingFlowChar && interruptEnable == kIerTransmitting);
+      Out(kData, output.Pop());
+    } else {
+      transmitterIdle = true;
+      TransmitNextByte(holdingEmpty);
+      if (transmitterIdle) {  // nothing to send, or held: no THRE until there is
+        interruptEnable = kIerNormal;
+        Out(kInterruptEnable, interruptEnable);
+        transmitInterruptOn = false;
+        return NextInterruptId(causes);
+      }
+      // On the general way every byte is TransmitNextByte's.
+      sending = fastPaths_ && holdingEmpty;
+    }
+    uint8_t interruptId = NextInterruptId(causes);
     if (interruptId != transmitEmptyId) return interruptId;
     ++causes;
-    uint8_t status = In(kRegLineStatus);
-    AccumulateLineStatus(status);
-    if ((status & kLsrThrEmpty) == 0 || output.empty()) {
-      TransmitOrRest(status);
-      return NextInterruptId(causes);
-    }
-    Out(kRegData, output.Pop());
   }
-  return kIirNoInterrupt;
 }
 
 // The IIR, unless the handler has taken as many causes as it may.
 uint8_t PortRecord::NextInterruptId(int causes) {
-  return causes < kMaxCausesPerInterrupt ? In(kRegInterruptId) : kIirNoInterrupt;
+  return causes < kMaxCausesPerInterrupt ? In(kInterruptId) : kIirNone;
 }
 
 void PortRecord::HandleInterrupt() {
   int causes = 0;
   uint8_t interruptId = NextInterruptId(causes);
-  while ((interruptId & kIirNoInterrupt) == 0) {
+  while ((interruptId & kIirNone) == 0) {
     ++causes;
     switch ((interruptId >> 1) & 0x03) {
       case 0:
         OnModemStatus();
         break;
       case 1:
-        if (OnTransmitterEmpty()) {
-          interruptId = SendRestOfText(interruptId, causes);
-          continue;
-        }
-        break;
+        interruptId = OnTransmitterEmpty(interruptId, causes);
+        continue;
       case 2:
         OnReceivedData(interruptId);
         break;
@@ -104,13 +118,13 @@ void PortRecord::HandleInterrupt() {
 }
 
 void PortRecord::OnReceivedData(uint8_t interruptId) {
-  if (!ReceiveByte(In(kRegData))) return;
-  if ((interruptId & kIirFifoBits) == 0) return;
+  if (!ReceiveByte(In(kData))) return;
+  if ((interruptId & kIirFifosEnabled) == 0) return;
   for (int n = 0; n < kMaxFifoBytes; ++n) {
-    uint8_t status = In(kRegLineStatus);
+    uint8_t status = In(kLineStatus);
     AccumulateLineStatus(status);
     if ((status & kLsrDataReady) == 0) return;
-    if (!ReceiveByte(In(kRegData))) return;
+    if (!ReceiveByte(In(kData))) return;
   }
 }
 
@@ -149,7 +163,7 @@ bool PortRecord::ReceiveByte(uint8_t byte) {
 }
 
 void PortRecord::OnLineStatus() {
-  uint8_t status = In(kRegLineStatus);
+  uint8_t status = In(kLineStatus);
   AccumulateLineStatus(status);
   if (status & kLsrBreak) breakReceived = true;
 }
@@ -159,9 +173,9 @@ void PortRecord::EndOfInterrupt() {
   io().Out(kMasterCommand, kEndOfInterrupt);
   if (is8250B) return;
   // A cause still pending gives the 8259 a new edge.
-  uint8_t enabled = In(kRegInterruptEnable);
-  Out(kRegInterruptEnable, 0);
-  Out(kRegInterruptEnable, enabled);
+  uint8_t enabled = In(kInterruptEnable);
+  Out(kInterruptEnable, 0);
+  Out(kInterruptEnable, enabled);
 }
 
 }  // namespace serial

@@ -1,10 +1,12 @@
 #include "pc/machine.h"
+#include "pc/uart_registers.h"
 #include "term/serial/port_record.h"
 #include "term/serial/port_status.h"
 #include "term/serial/serial_driver.h"
-#include "term/serial/uart_registers.h"
 
 namespace serial {
+
+using namespace pc::uart;
 namespace {
 
 // A real chip empties its holding register within one character time; on the
@@ -16,48 +18,24 @@ constexpr int kTransmitterPolls = 1000;
 
 bool PortRecord::WaitForTransmitterReady() {
   for (int poll = 0; poll < kTransmitterPolls; ++poll) {
-    uint8_t status = In(kRegLineStatus);
+    uint8_t status = In(kLineStatus);
     AccumulateLineStatus(status);
-    if (status & kLsrThrEmpty) return true;
+    if (status & kLsrTransmitHoldingEmpty) return true;
   }
   return false;
 }
 
 void PortRecord::SendFlowCharNow(uint8_t character) {
   if (WaitForTransmitterReady()) {
-    Out(kRegData, character);
+    Out(kData, character);
     return;
   }
   // The holding register is still full: the character goes first when it empties.
   pendingFlowChar = character;
   interruptEnable = kIerTransmitting;
-  Out(kRegInterruptEnable, interruptEnable);
+  Out(kInterruptEnable, interruptEnable);
   transmitInterruptOn = true;
   transmitterIdle = false;
-}
-
-// Runs with interrupts off (or inside the handler). Leaves the transmitter
-// idle when there is nothing to send or output is held. `holdingEmpty` is an
-// LSR read just made that showed the holding register empty: the byte goes
-// out without polling again. An IER that already enables the transmitter is
-// not written again: on a THRE the handler's next write is the data.
-void PortRecord::TransmitNextByte(bool holdingEmpty) {
-  bool flowChar = pendingFlowChar.has_value();
-  if (!flowChar && (output.empty() || OutputHeld())) return;
-  if (!transmitInterruptOn || interruptEnable != kIerTransmitting) {
-    interruptEnable = kIerTransmitting;
-    Out(kRegInterruptEnable, interruptEnable);
-    transmitInterruptOn = true;
-  }
-  transmitterIdle = false;
-  // Still full: the transmitter-empty interrupt will call again.
-  if (!holdingEmpty && !WaitForTransmitterReady()) return;
-  if (flowChar) {
-    Out(kRegData, *pendingFlowChar);
-    pendingFlowChar.reset();
-  } else {
-    Out(kRegData, output.Pop());
-  }
 }
 
 void PortRecord::ResumeInputFlow() {

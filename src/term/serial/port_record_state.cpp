@@ -1,17 +1,21 @@
 #include "pc/machine.h"
+#include "pc/pic_registers.h"
+#include "pc/uart_registers.h"
 #include "term/serial/port_options.h"
 #include "term/serial/port_record.h"
 #include "term/serial/port_table.h"
 #include "term/serial/serial_driver.h"
-#include "term/serial/uart_registers.h"
 
 namespace serial {
 
+using namespace pc::uart;
+using namespace pc::pic;
+
 void PortRecord::Activate(bool installVector) {
   WriteModemControl(static_cast<uint8_t>(modemControl | kMcrOut2));
-  Out(kRegInterruptEnable, 0);
+  Out(kInterruptEnable, 0);
   interruptEnable = kIerNormal;
-  Out(kRegInterruptEnable, interruptEnable);
+  Out(kInterruptEnable, interruptEnable);
   ReadLineAndModemStatus();
   ClearPendingReads();
   if (irq >= 8) options |= kOptionSecondController;
@@ -32,7 +36,7 @@ void PortRecord::Activate(bool installVector) {
 void PortRecord::Deactivate(bool restoreVector) {
   WriteModemControl(static_cast<uint8_t>(modemControl & ~kMcrOut2));
   interruptEnable = 0;
-  Out(kRegInterruptEnable, 0);
+  Out(kInterruptEnable, 0);
   ReadLineAndModemStatus();
   ClearPendingReads();
   {
@@ -46,14 +50,14 @@ void PortRecord::Deactivate(bool restoreVector) {
 void PortRecord::SaveState(UartState& state) {
   pc::InterruptGuard noInterrupts(cpu());
   state.masterMask = io().In(kMasterMask);
-  state.interruptEnable = In(kRegInterruptEnable);
-  state.modemControl = In(kRegModemControl);
-  state.lineControl = In(kRegLineControl);
-  Out(kRegLineControl, static_cast<uint8_t>(state.lineControl | kLcrDivisorLatch));
-  state.divisorLow = In(kRegData);
-  state.divisorHigh = In(kRegInterruptEnable);
-  Out(kRegLineControl, state.lineControl);
-  state.interruptId = uartClass == UartClass::k16550A ? In(kRegInterruptId) : 0;
+  state.interruptEnable = In(kInterruptEnable);
+  state.modemControl = In(kModemControl);
+  state.lineControl = In(kLineControl);
+  Out(kLineControl, static_cast<uint8_t>(state.lineControl | kLcrDlab));
+  state.divisorLow = In(kData);
+  state.divisorHigh = In(kInterruptEnable);
+  Out(kLineControl, state.lineControl);
+  state.interruptId = uartClass == UartClass::k16550A ? In(kInterruptId) : 0;
   state.vectorKept = IsPortTableAddress(base());
   state.vector = state.vectorKept ? cpu().GetVector(vector) : pc::InterruptHandler{};
 }
@@ -62,18 +66,18 @@ void PortRecord::RestoreState(const UartState& state) {
   {
     pc::InterruptGuard noInterrupts(cpu());
     interruptEnable = state.interruptEnable;
-    Out(kRegInterruptEnable, state.interruptEnable);
+    Out(kInterruptEnable, state.interruptEnable);
     WriteModemControl(state.modemControl);
-    Out(kRegLineControl, static_cast<uint8_t>(state.lineControl | kLcrDivisorLatch));
-    Out(kRegData, state.divisorLow);
-    Out(kRegInterruptEnable, state.divisorHigh);
-    Out(kRegLineControl, state.lineControl);
+    Out(kLineControl, static_cast<uint8_t>(state.lineControl | kLcrDlab));
+    Out(kData, state.divisorLow);
+    Out(kInterruptEnable, state.divisorHigh);
+    Out(kLineControl, state.lineControl);
     lineControl = state.lineControl;
   }
   if (uartClass == UartClass::k16550A) {
-    bool fifosWereOn = (state.interruptId & kIirFifoBits) == kIirFifoBits;
-    Out(kRegFifoControl, 0x01);
-    Out(kRegFifoControl, fifosWereOn ? 0x81 : 0x00);
+    bool fifosWereOn = (state.interruptId & kIirFifosEnabled) == kIirFifosEnabled;
+    Out(kFifoControl, 0x01);
+    Out(kFifoControl, fifosWereOn ? 0x81 : 0x00);
   }
   if (state.vectorKept) cpu().SetVector(vector, state.vector);
   {
@@ -81,7 +85,7 @@ void PortRecord::RestoreState(const UartState& state) {
     io().Out(kMasterMask, state.masterMask);
   }
   uint16_t divisor = static_cast<uint16_t>(state.divisorLow | (state.divisorHigh << 8));
-  if (divisor != 0) line.speed = kUartClock / divisor;
+  if (divisor != 0) line.speed = kBaseRate / divisor;
   ReadLineAndModemStatus();
   ClearPendingReads();
 }

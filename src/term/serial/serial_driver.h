@@ -52,7 +52,6 @@ class SerialDriver {
 
  private:
   bool FindFreeSlotAndEntry(int& slot, int& entry) const;
-  void InstallEntry(PortRecord& record);
   void Release(PortRecord& record);
   pc::InterruptHandler EntryHandler(int entry);
 

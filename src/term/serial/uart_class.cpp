@@ -1,8 +1,9 @@
 #include "term/serial/uart_class.h"
-
-#include "term/serial/uart_registers.h"
+#include "pc/uart_registers.h"
 
 namespace serial {
+
+using namespace pc::uart;
 
 std::string_view UartClassName(UartClass uartClass) {
   switch (uartClass) {
@@ -21,29 +22,29 @@ std::string_view UartClassName(UartClass uartClass) {
 }
 
 bool UartLooksPresent(pc::IoBus& io, uint16_t base) {
-  uint8_t interruptEnable = io.In(base + kRegInterruptEnable);
+  uint8_t interruptEnable = io.In(base + kInterruptEnable);
   if (interruptEnable > 0x0F) return false;
-  if (io.In(base + kRegInterruptId) & 0x30) return false;
-  if (io.In(base + kRegModemControl) >= 0x20) return false;
-  io.Out(base + kRegInterruptEnable, 0);
-  bool keepsZero = io.In(base + kRegInterruptEnable) == 0;
-  io.Out(base + kRegInterruptEnable, interruptEnable);
+  if (io.In(base + kInterruptId) & 0x30) return false;
+  if (io.In(base + kModemControl) >= 0x20) return false;
+  io.Out(base + kInterruptEnable, 0);
+  bool keepsZero = io.In(base + kInterruptEnable) == 0;
+  io.Out(base + kInterruptEnable, interruptEnable);
   return keepsZero;
 }
 
 UartClass ClassifyUart(pc::IoBus& io, uint16_t base, bool presenceTest) {
   if (presenceTest && !UartLooksPresent(io, base)) return UartClass::kNoUart;
-  io.Out(base + kRegScratch, 0xF0);
-  if (io.In(base + kRegScratch) != 0xF0) return UartClass::k8250B;
+  io.Out(base + kScratch, 0xF0);
+  if (io.In(base + kScratch) != 0xF0) return UartClass::k8250B;
 
-  uint8_t before = io.In(base + kRegInterruptId);
-  io.Out(base + kRegFifoControl, 0xC1);
-  uint8_t after = io.In(base + kRegInterruptId);
+  uint8_t before = io.In(base + kInterruptId);
+  io.Out(base + kFifoControl, 0xC1);
+  uint8_t after = io.In(base + kInterruptId);
   if (before < 0xC0) {
-    io.Out(base + kRegFifoControl, 0x01);
-    io.Out(base + kRegFifoControl, 0x00);
+    io.Out(base + kFifoControl, 0x01);
+    io.Out(base + kFifoControl, 0x00);
   }
-  switch (after & kIirFifoBits) {
+  switch (after & kIirFifosEnabled) {
     case 0x00:
       return UartClass::k8250A16450;
     case 0x80:
