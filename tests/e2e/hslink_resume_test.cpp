@@ -270,12 +270,14 @@ TEST_F(HslinkResume, ASecondVisitReceivesOnlyTheRestOfABrokenDownload) {
   Visit("broken", kFileSize * 6 / 10, false);
   std::filesystem::path held = Received() / download_;
   ASSERT_TRUE(std::filesystem::exists(held));
+  // How much the caller's receiver had written when the wire was cut depends
+  // on how busy the machine is; the rest is what the second visit may carry.
   size_t part = std::filesystem::file_size(held);
-  EXPECT_GT(part, kFileSize * 4 / 10);
+  EXPECT_GT(part, kFileSize / 10);
   EXPECT_LT(part, kFileSize * 6 / 10);
 
   size_t carried = Visit("resumed", 0, true);
-  EXPECT_LT(carried, kFileSize * 6 / 10);
+  EXPECT_LT(carried, kFileSize - part + kFileSize / 10);
   EXPECT_TRUE(ReadHostFile(held) == ReadHostFile(source_)) << "the resumed file is not whole";
 }
 
