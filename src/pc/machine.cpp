@@ -2,6 +2,10 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <cctype>
@@ -50,6 +54,22 @@ std::string ProgramPathFor(dos::FileSystem& files, const std::string& configured
   return directory + "TANDREL.EXE";
 }
 
+// A drive whose root is not there would show the door an empty disk, and
+// every file it looks for as missing.
+void CheckDriveRoots(const MachineConfig& config) {
+  for (const auto& [letter, root] : config.drives) {
+    struct stat status;
+    int failure = stat(root.c_str(), &status) != 0 ? errno : S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+    if (failure == 0) continue;
+    auto source = config.driveSources.find(letter);
+    SettingSource where =
+        source != config.driveSources.end() ? source->second : SettingSource{0, {letter}};
+    throw MachineFileError(
+        SettingMessage(config.fileName.empty() ? "machine file" : config.fileName, where,
+                       "drive root " + root + " cannot be used: " + std::strerror(failure)));
+  }
+}
+
 }  // namespace
 
 std::string BuildCommandTail(const std::vector<std::string>& arguments) {
@@ -81,13 +101,16 @@ Machine::Machine(MachineSetup setup)
       files_(std::make_unique<dos::FileSystem>(
           FileSystemSetupFor(config_, setup.hostCurrentDirectory))),
       commandTail_(BuildCommandTail(setup.arguments)) {
+  CheckDriveRoots(config_);
   programPath_ = ProgramPathFor(*files_, config_.programPath, setup.executablePath);
   // Before the console and the lines change host state, so that a kill at
   // any moment finds every cleanup they register.
   if (!clock_->IsVirtual()) endingSignals_ = std::make_unique<EndingSignalGuard>(*this);
   StartDosServices();
-  StartConsole();
+  // The lines first: one the host cannot give stops the run before the
+  // console has touched the terminal.
   BuildSerialLine();
+  StartConsole();
 }
 
 Machine::~Machine() {

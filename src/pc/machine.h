@@ -182,6 +182,8 @@ class Machine {
   Uart& MakeSerialPort(const SerialPortSetup& setup, std::unique_ptr<host::LineBinding> line);
   void RunInterruptHandler(uint8_t vector);
   void AwaitCallers();
+  void AwaitCaller(const SerialPortSetup& setup, host::LineBinding& line);
+  bool EscapeTypedDuringWait();
   bool awaitingCallers_ = false;
   std::vector<int> awaitedPorts_;  // COM numbers whose caller has been waited for
   static void RestoreLineAfterCrash(void* line);

@@ -65,19 +65,11 @@ class Parser {
   explicit Parser(const std::string& fileName) : fileName_(fileName) {}
 
   [[noreturn]] void Fail(const std::string& key, const std::string& problem) const {
-    std::ostringstream message;
-    message << fileName_ << ":" << line_;
-    if (!key.empty()) message << ": " << key;
-    message << ": " << problem;
-    // The key is the file's text: it must not reach the terminal as a control.
-    std::string text = message.str();
-    for (char& c : text) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    }
-    throw MachineFileError(text);
+    throw MachineFileError(SettingMessage(fileName_, {line_, key}, problem));
   }
 
   MachineConfig Parse(const std::string& text) {
+    config_.fileName = fileName_;
     std::istringstream input(text);
     std::string raw;
     while (std::getline(input, raw)) {
@@ -140,6 +132,7 @@ class Parser {
     char letter = DriveLetter(key, key);
     if (value.empty() || value[0] != '/') Fail(key, "drive root must be an absolute host path");
     config_.drives[letter] = value;
+    config_.driveSources[letter] = {line_, key};
   }
 
   uint32_t Number(const std::string& key, const std::string& value, uint32_t low, uint32_t high,
@@ -211,6 +204,7 @@ class Parser {
     std::string problem = host::BindingProblem(kind, argument);
     if (!problem.empty()) Fail(key, problem);
     port.binding = kind + " " + argument;
+    config_.bindingSources[port.number] = {line_, key};
   }
 
   void AssignUart(const std::string& key, const std::string& value, SerialPortSetup& port) {
@@ -312,6 +306,20 @@ class Parser {
 };
 
 }  // namespace
+
+std::string SettingMessage(const std::string& fileName, const SettingSource& source,
+                           const std::string& problem) {
+  std::ostringstream message;
+  message << fileName << ":" << source.line;
+  if (!source.key.empty()) message << ": " << source.key;
+  message << ": " << problem;
+  // The key is the file's text: it must not reach the terminal as a control.
+  std::string text = message.str();
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return text;
+}
 
 MachineConfig ParseMachineFile(const std::string& text, const std::string& fileName) {
   return Parser(fileName).Parse(text);

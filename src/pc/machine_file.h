@@ -13,6 +13,13 @@ namespace pc {
 enum class ConsoleMode { kTerminal, kHeadless };
 enum class UartType { k8250B, k16450, k16550, k16550A };
 
+// Where a setting was given: a problem found only when the host is set up
+// (a port in use, a directory that is not there) still names its line.
+struct SettingSource {
+  int line = 0;
+  std::string key;
+};
+
 struct SerialPortSetup {
   int number = 1;       // COM1..COM4
   std::string binding;  // "pty LINK", "tty DEV", "tcp-listen H:P", "tcp H:P", "fd N"
@@ -23,8 +30,11 @@ struct SerialPortSetup {
 
 // The machine file: what the emulated PC is made of and how it maps onto the host.
 struct MachineConfig {
+  std::string fileName;                // empty: the built-in defaults
   std::map<char, std::string> drives;  // letter -> host root
+  std::map<char, SettingSource> driveSources;
   std::vector<SerialPortSetup> serial;
+  std::map<int, SettingSource> bindingSources;  // COM number -> the line naming its binding
   // [serial] answer wait: how long a line waits for its caller once the door
   // has raised DTR.
   uint32_t answerWaitSeconds = 30;
@@ -48,6 +58,10 @@ class MachineFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// "FILE:LINE: KEY: problem", the form every machine-file message takes.
+std::string SettingMessage(const std::string& fileName, const SettingSource& source,
+                           const std::string& problem);
 
 MachineConfig ParseMachineFile(const std::string& text, const std::string& fileName);
 // Reads the file named by TANDREL_MACHINE; built-in defaults without it.

@@ -91,6 +91,9 @@ class LineBinding {
   // DTR rose on a line without a caller and the time given for one to come
   // has not yet passed: the machine idles until one comes or it has.
   virtual bool AwaitingCaller() { return false; }
+  // The SysOp ended the wait: no caller is answered until DTR has dropped
+  // and risen again.
+  virtual void StopAwaitingCaller() {}
 
  protected:
   void SendOutputThrough(LineStream& stream) { output_ = &stream; }

@@ -11,6 +11,7 @@ void ConnectionLine::TakeCall(int fd, bool isSocket) {
   MakeNonBlocking(fd);
   stream_.Attach(fd, isSocket);
   answer_.Close();
+  CallTaken();
 }
 
 void ConnectionLine::LookForCaller() {
