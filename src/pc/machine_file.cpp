@@ -184,6 +184,7 @@ class Parser {
       port.irq = static_cast<uint8_t>(Number(key, value, 2, 15));
       return;
     }
+    if (field == ".charset") return AssignCharset(key, value, port);
     Fail(key, "unknown key");
   }
 
@@ -191,12 +192,15 @@ class Parser {
     std::string kind = Lower(value.substr(0, value.find(' ')));
     std::string argument =
         value.find(' ') == std::string::npos ? "" : Trim(value.substr(value.find(' ')));
-    bool known =
-        kind == "pty" || kind == "tty" || kind == "tcp-listen" || kind == "tcp" || kind == "fd";
-    if (!known) Fail(key, "unknown line binding '" + kind + "' (pty, tty, tcp-listen, tcp, fd)");
+    bool known = kind == "pty" || kind == "tty" || kind == "tcp-listen" || kind == "tcp" ||
+                 kind == "fd" || kind == "telnet-listen" || kind == "telnet";
+    if (!known) {
+      Fail(key, "unknown line binding '" + kind +
+                    "' (pty, tty, tcp-listen, tcp, fd, telnet-listen, telnet)");
+    }
     if (argument.empty()) Fail(key, "line binding '" + kind + "' needs an argument");
-    if (kind == "fd") Number(key, argument, 0, 65535);
-    if (kind == "tcp" || kind == "tcp-listen") {
+    if (kind == "fd") argument = DescriptorArgument(key, argument);
+    if (kind == "tcp" || kind == "tcp-listen" || kind == "telnet" || kind == "telnet-listen") {
       size_t colon = argument.rfind(':');
       if (colon == std::string::npos || colon == 0) Fail(key, "expected HOST:PORT");
       Number(key, argument.substr(colon + 1), 0, 65535);
@@ -205,6 +209,28 @@ class Parser {
     if (!problem.empty()) Fail(key, problem);
     port.binding = kind + " " + argument;
     config_.bindingSources[port.number] = {line_, key};
+  }
+
+  // "N" or "N telnet".
+  std::string DescriptorArgument(const std::string& key, const std::string& argument) const {
+    std::istringstream words(argument);
+    std::string number, protocol, more;
+    words >> number >> protocol >> more;
+    Number(key, number, 0, 65535);
+    if (!more.empty() || (!protocol.empty() && Lower(protocol) != "telnet")) {
+      Fail(key, "expected fd N or fd N telnet");
+    }
+    return protocol.empty() ? number : number + " telnet";
+  }
+
+  void AssignCharset(const std::string& key, const std::string& value, SerialPortSetup& port) {
+    std::string name = Lower(value);
+    if (name == "cp437")
+      port.charset = LineCharset::kCp437;
+    else if (name == "utf-8" || name == "utf8")
+      port.charset = LineCharset::kUtf8;
+    else
+      Fail(key, "unknown character set '" + value + "' (cp437, utf-8)");
   }
 
   void AssignUart(const std::string& key, const std::string& value, SerialPortSetup& port) {

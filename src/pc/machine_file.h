@@ -12,6 +12,8 @@ namespace pc {
 
 enum class ConsoleMode { kTerminal, kHeadless };
 enum class UartType { k8250B, k16450, k16550, k16550A };
+// What the caller's terminal shows: the door's own bytes, or UTF-8.
+enum class LineCharset { kCp437, kUtf8 };
 
 // Where a setting was given: a problem found only when the host is set up
 // (a port in use, a directory that is not there) still names its line.
@@ -26,6 +28,7 @@ struct SerialPortSetup {
   UartType uart = UartType::k16550A;
   std::optional<uint16_t> base;  // I/O address; the standard one for the port when absent
   std::optional<uint8_t> irq;
+  LineCharset charset = LineCharset::kCp437;
 };
 
 // The machine file: what the emulated PC is made of and how it maps onto the host.

@@ -60,8 +60,8 @@ void Machine::BuildSerialLine() {
   int waitMilliseconds = static_cast<int>(config_.answerWaitSeconds) * 1000;
   for (const SerialPortSetup& setup : config_.serial) {
     std::string error;
-    std::unique_ptr<host::LineBinding> line =
-        host::MakeLineBinding(setup.binding, error, waitMilliseconds);
+    std::unique_ptr<host::LineBinding> line = host::MakeLineBinding(
+        setup.binding, error, waitMilliseconds, setup.charset == LineCharset::kUtf8);
     if (!line) LineCannotBeSetUp(config_, setup, error);
     MakeSerialPort(setup, std::move(line));
   }

@@ -40,7 +40,23 @@ void LineStream::Attach(int fd, bool isSocket, bool owned) {
   isSocket_ = isSocket;
   owned_ = owned;
   peerGone_ = false;
-  writeLimit_ = kHeldOutputLimit;
+  writeLimit_ = OpenWriteLimit();
+  if (layers_) {
+    layerOut_.clear();
+    layers_->Begin(layerOut_);
+    HoldReply(layerOut_);
+  }
+}
+
+void LineStream::UseLayers(std::unique_ptr<LineLayers> layers) {
+  layers_ = layers && !layers->empty() ? std::move(layers) : nullptr;
+  if (fd_ < 0 || peerGone_) return;
+  writeLimit_ = OpenWriteLimit();
+  if (!layers_) return;
+  // A line whose caller is there from the start.
+  layerOut_.clear();
+  layers_->Begin(layerOut_);
+  HoldReply(layerOut_);
 }
 
 void LineStream::Close() {
@@ -52,18 +68,46 @@ void LineStream::Close() {
   outSize_ = 0;
 }
 
-void LineStream::Fill() {
-  if (fd_ < 0 || peerGone_) return;
-  in_.resize(kReadChunk);
-  inPos_ = 0;
-  ssize_t n = read(fd_, in_.data(), in_.size());
-  if (n > 0) {
-    in_.resize(static_cast<size_t>(n));
-    return;
-  }
-  in_.clear();
+size_t LineStream::ReadRaw(uint8_t* into, size_t room) {
+  if (fd_ < 0 || peerGone_) return 0;
+  ssize_t n = read(fd_, into, room);
+  if (n > 0) return static_cast<size_t>(n);
   // EOF, or EIO from a pseudo-terminal whose other side has closed.
   if (n == 0 || !WouldBlock(errno)) PeerHasGone();
+  return 0;
+}
+
+void LineStream::Fill() {
+  if (layers_) return FillThroughLayers();
+  in_.resize(kReadChunk);
+  inPos_ = 0;
+  in_.resize(ReadRaw(in_.data(), in_.size()));
+}
+
+// A read may hold nothing for the door (a negotiation, a command): the next
+// is tried at once, a few times, so that a key behind it is not left for
+// the next idle pass; a caller who sends only commands cannot hold the
+// machine here.
+void LineStream::FillThroughLayers() {
+  constexpr int kReadsAtOnce = 8;
+  in_.clear();
+  inPos_ = 0;
+  uint8_t chunk[kReadChunk];
+  for (int read = 0; read < kReadsAtOnce && in_.empty(); ++read) {
+    size_t got = ReadRaw(chunk, sizeof chunk);
+    if (got == 0) return;
+    layerReply_.clear();
+    layers_->FromCaller(std::span<const uint8_t>(chunk, got), in_, layerReply_);
+    HoldReply(layerReply_);
+  }
+}
+
+void LineStream::HoldReply(const LineBytes& reply) {
+  if (reply.empty() || fd_ < 0 || peerGone_) return;
+  if (outSize_ + reply.size() > kHeldOutputLimit) Flush();
+  if (outSize_ + reply.size() > kHeldOutputLimit) return;
+  std::memcpy(out_.data() + outSize_, reply.data(), reply.size());
+  outSize_ += reply.size();
 }
 
 std::optional<uint8_t> LineStream::Read() {
@@ -74,9 +118,24 @@ std::optional<uint8_t> LineStream::Read() {
 
 bool LineStream::WriteWhenFull(uint8_t value) {
   if (fd_ < 0 || peerGone_) return true;  // nobody listens: the byte goes nowhere
+  if (layers_) return WriteThroughLayers(value);
   if (outSize_ >= kHeldOutputLimit) Flush();
   if (outSize_ >= kHeldOutputLimit) return false;
   out_[outSize_++] = value;
+  return true;
+}
+
+// The byte is taken only when all it becomes has room: a layer's state
+// moves with every byte it is given.
+bool LineStream::WriteThroughLayers(uint8_t value) {
+  size_t most = layers_->MaxExpansion();
+  if (outSize_ + most > kHeldOutputLimit) Flush();
+  if (peerGone_) return true;
+  if (outSize_ + most > kHeldOutputLimit) return false;
+  layerOut_.clear();
+  layers_->ToCaller(value, layerOut_);
+  std::memcpy(out_.data() + outSize_, layerOut_.data(), layerOut_.size());
+  outSize_ += layerOut_.size();
   return true;
 }
 
