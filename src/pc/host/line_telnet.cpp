@@ -9,19 +9,21 @@ constexpr uint8_t kCr = '\r';
 constexpr uint8_t kLf = '\n';
 constexpr uint8_t kNul = 0;
 
-bool WeDo(uint8_t option) {
-  return option == kEcho || option == kSuppressGoAhead || option == kBinary;
-}
-
-bool WeLetCallerDo(uint8_t option) {
-  return option == kSuppressGoAhead || option == kBinary;
-}
-
 void Send(LineBytes& out, uint8_t verb, uint8_t option) {
   out.insert(out.end(), {kIac, verb, option});
 }
 
 }  // namespace
+
+bool TelnetLayer::WeDo(uint8_t option) const {
+  if (option == kEcho) return side_ == Side::kDoor;
+  return option == kSuppressGoAhead || option == kBinary;
+}
+
+bool TelnetLayer::WeLetPeerDo(uint8_t option) const {
+  if (option == kEcho) return side_ == Side::kCaller;
+  return option == kSuppressGoAhead || option == kBinary;
+}
 
 void TelnetLayer::Begin(LineBytes& toCaller) {
   ours_.fill(State::kNo);
@@ -29,6 +31,7 @@ void TelnetLayer::Begin(LineBytes& toCaller) {
   parse_ = Parse::kData;
   subLength_ = 0;
   afterCallerCr_ = afterDoorCr_ = false;
+  if (side_ == Side::kCaller) return;
   for (uint8_t option : {kEcho, kSuppressGoAhead, kBinary}) {
     ours_[option] = State::kWantYes;
     Send(toCaller, kWill, option);
@@ -135,7 +138,7 @@ void TelnetLayer::Negotiate(uint8_t verb, uint8_t option, LineBytes& reply) {
   switch (verb) {
     case kWill:
     case kWont:
-      return Request(theirs_[option], verb == kWill, WeLetCallerDo(option), kDo, kDont, option,
+      return Request(theirs_[option], verb == kWill, WeLetPeerDo(option), kDo, kDont, option,
                      reply);
     default:
       return Request(ours_[option], verb == kDo, WeDo(option), kWill, kWont, option, reply);

@@ -21,7 +21,8 @@ inline constexpr uint8_t kEcho = 1;
 inline constexpr uint8_t kSuppressGoAhead = 3;
 }  // namespace telnet
 
-// The telnet protocol on a line, as a BBS speaks it: on a new call it offers
+// The telnet protocol on a line, as a BBS speaks it (the caller's end is
+// the "caller" here, and the door's end "this side"): on a new call it offers
 // to echo, to suppress go-ahead both ways and binary both ways, and refuses
 // every other option. Negotiation follows the Q method (RFC 1143), so that
 // every request is answered once and no answer starts a loop; the caller's
@@ -31,6 +32,12 @@ inline constexpr uint8_t kSuppressGoAhead = 3;
 // comes back as one CR.
 class TelnetLayer final : public LineLayer {
  public:
+  // The door's side offers as a BBS does. A caller's side (a test's or a
+  // SysOp's client) offers nothing, lets the door echo, and agrees to
+  // suppress go-ahead and to binary both ways.
+  enum class Side : uint8_t { kDoor, kCaller };
+  explicit TelnetLayer(Side side = Side::kDoor) : side_(side) {}
+
   // A subnegotiation longer than this is not one: the layer stops skipping
   // it, and what follows is the caller's bytes again.
   static constexpr size_t kSubnegotiationLimit = 512;
@@ -49,6 +56,8 @@ class TelnetLayer final : public LineLayer {
   enum class State : uint8_t { kNo, kYes, kWantNo, kWantYes };
   enum class Parse : uint8_t { kData, kCommand, kOption, kSub, kSubCommand };
 
+  bool WeDo(uint8_t option) const;
+  bool WeLetPeerDo(uint8_t option) const;
   void Take(uint8_t byte, LineBytes& toDoor, LineBytes& reply);
   void TakeData(uint8_t byte, LineBytes& toDoor);
   void TakeCommand(uint8_t byte, LineBytes& toDoor);
@@ -57,6 +66,7 @@ class TelnetLayer final : public LineLayer {
   static void Request(State& state, bool on, bool agreeable, uint8_t yes, uint8_t no,
                       uint8_t option, LineBytes& reply);
 
+  Side side_;
   std::array<State, 256> ours_{};    // WILL/WONT: what this side does
   std::array<State, 256> theirs_{};  // DO/DONT: what the caller does
   Parse parse_ = Parse::kData;
