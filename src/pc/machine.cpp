@@ -1,8 +1,10 @@
 #include "pc/machine.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -118,6 +120,7 @@ Machine::~Machine() {
   // where the shell's prompt will follow them.
   if (console_) RemoveIdleParticipant(console_.get());
   console_.reset();
+  if (consoleTerminalFd_ >= 0) close(consoleTerminalFd_);
   if (!clock_->IsVirtual()) host::WriteEndNotices(endNotices_);
 }
 
@@ -245,17 +248,42 @@ void Machine::StartConsole() {
   // come from the test, never from the host.
   if (clock_->IsVirtual()) return;
   bool standardInputIsLine = false;
+  bool standardOutputIsLine = false;
   for (const SerialPortSetup& port : config_.serial) {
     std::string binding = port.binding;
     std::erase(binding, ' ');
-    if (binding == "fd0") standardInputIsLine = true;
+    if (binding == "fd0" || binding == "stdio") standardInputIsLine = true;
+    if (binding == "stdio") standardOutputIsLine = true;
   }
   host::ConsoleSetup setup = host::ConsoleSetupFor(config_.consoleMode, standardInputIsLine);
+  // The caller's stream never gets a console byte.
+  if (standardOutputIsLine) setup = host::ConsoleSetup{};
+  if (!config_.consoleTerminal.empty()) setup = ConsoleOnNamedTerminal();
   if (setup.inputFd < 0 && setup.outputFd < 0) return;
   console_ = std::make_unique<host::Console>(screen_, keyboard_, setup);
   AddIdleParticipant(console_.get());
   AddEmergencyCleanup(&host::TerminalMode::EmergencyRestore,
                       host::TerminalMode::EmergencyContext());
+}
+
+// [console] terminal: a terminal the SysOp attaches to (a pty link, a
+// virtual console), for a run whose standard input and output are the
+// caller's.
+host::ConsoleSetup Machine::ConsoleOnNamedTerminal() {
+  consoleTerminalFd_ = open(config_.consoleTerminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (consoleTerminalFd_ < 0 || !isatty(consoleTerminalFd_)) {
+    int failure = consoleTerminalFd_ < 0 ? errno : ENOTTY;
+    if (consoleTerminalFd_ >= 0) close(consoleTerminalFd_);
+    consoleTerminalFd_ = -1;
+    throw MachineFileError(SettingMessage(
+        config_.fileName.empty() ? "machine file" : config_.fileName, config_.consoleTerminalSource,
+        "cannot use " + config_.consoleTerminal + ": " + std::strerror(failure)));
+  }
+  host::ConsoleSetup setup;
+  setup.inputFd = consoleTerminalFd_;
+  setup.rawMode = true;
+  if (config_.consoleMode != ConsoleMode::kHeadless) setup.outputFd = consoleTerminalFd_;
+  return setup;
 }
 
 bios::KeyStroke Machine::WaitForKey() {

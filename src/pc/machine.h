@@ -30,6 +30,7 @@ class IdleParticipant;
 class Uart;
 namespace host {
 class Console;
+struct ConsoleSetup;
 class LineBinding;
 }  // namespace host
 class ConsoleDevice;
@@ -174,6 +175,8 @@ class Machine {
   std::unique_ptr<ems::EmsDevice> emsDevice_;
   // --- screen, keyboard and console members ---
   void StartConsole();
+  host::ConsoleSetup ConsoleOnNamedTerminal();
+  int consoleTerminalFd_ = -1;
   bios::TextScreen screen_;
   bios::Keyboard keyboard_;
   std::unique_ptr<host::Console> console_;  // after the screen: it draws it to the end

@@ -193,10 +193,16 @@ class Parser {
     std::string argument =
         value.find(' ') == std::string::npos ? "" : Trim(value.substr(value.find(' ')));
     bool known = kind == "pty" || kind == "tty" || kind == "tcp-listen" || kind == "tcp" ||
-                 kind == "fd" || kind == "telnet-listen" || kind == "telnet";
+                 kind == "fd" || kind == "telnet-listen" || kind == "telnet" || kind == "stdio";
     if (!known) {
       Fail(key, "unknown line binding '" + kind +
-                    "' (pty, tty, tcp-listen, tcp, fd, telnet-listen, telnet)");
+                    "' (pty, tty, tcp-listen, tcp, fd, telnet-listen, telnet, stdio)");
+    }
+    if (kind == "stdio") {
+      if (!argument.empty()) Fail(key, "stdio takes no argument");
+      port.binding = kind;
+      config_.bindingSources[port.number] = {line_, key};
+      return;
     }
     if (argument.empty()) Fail(key, "line binding '" + kind + "' needs an argument");
     if (kind == "fd") argument = DescriptorArgument(key, argument);
@@ -314,6 +320,12 @@ class Parser {
   }
 
   void AssignConsole(const std::string& key, const std::string& value) {
+    if (Lower(key) == "terminal") {
+      if (value.empty() || value[0] != '/') Fail(key, "expected a terminal's host path");
+      config_.consoleTerminal = value;
+      config_.consoleTerminalSource = {line_, key};
+      return;
+    }
     if (Lower(key) != "mode") Fail(key, "unknown key");
     std::string mode = Lower(value);
     if (mode == "terminal")

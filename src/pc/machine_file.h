@@ -54,6 +54,10 @@ struct MachineConfig {
   uint32_t execKilobytes = 450;
   std::vector<std::string> execHostVariables;
   std::optional<ConsoleMode> consoleMode;  // absent: decided by the host terminal
+  // [console] terminal: the local screen drawn there and the SysOp's keys
+  // read from it, instead of standard input and output.
+  std::string consoleTerminal;
+  SettingSource consoleTerminalSource{};
 };
 
 // A bad machine file: the message names the file, the line and the key.

@@ -6,6 +6,7 @@
 
 #include "pc/host/line_fd.h"
 #include "pc/host/line_pty.h"
+#include "pc/host/line_stdio.h"
 #include "pc/host/line_tcp_connect.h"
 #include "pc/host/line_tcp_listen.h"
 #include "pc/host/line_telnet.h"
@@ -95,6 +96,11 @@ std::unique_ptr<LineBinding> MakeLineBinding(const std::string& text, std::strin
   std::string argument = blank == std::string::npos ? "" : text.substr(blank + 1);
   while (!argument.empty() && argument.front() == ' ') argument.erase(0, 1);
   if (kind.empty()) return std::make_unique<NullLine>();
+  if (kind == "stdio" && argument.empty()) {
+    auto line = MakeStdioLine(error);
+    if (line && utf8) line->OutputStream()->UseLayers(LayersFor(false, true));
+    return line;
+  }
   if (argument.empty()) {
     error = "line binding '" + kind + "' needs an argument";
     return nullptr;

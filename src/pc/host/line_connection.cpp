@@ -14,6 +14,12 @@ void ConnectionLine::TakeCall(int fd, bool isSocket) {
   CallTaken();
 }
 
+void ConnectionLine::TakePair(int inFd, int outFd) {
+  stream_.AttachPair(inFd, outFd);
+  answer_.Close();
+  CallTaken();
+}
+
 void ConnectionLine::LookForCaller() {
   if (!AwaitingCaller() || DialsOut()) return;
   int fd = Answer(0);

@@ -48,6 +48,8 @@ class ConnectionLine : public LineBinding {
   // The line has its caller: a line that listens stops listening.
   virtual void CallTaken() {}
   void TakeCall(int fd, bool isSocket);
+  // A caller on two descriptors, neither closed by the line.
+  void TakePair(int inFd, int outFd);
   void StopAnswering() { answer_.Close(); }
 
  private:

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,10 +35,18 @@ LineStream::~LineStream() {
   Close();
 }
 
+void LineStream::AttachPair(int inFd, int outFd) {
+  struct stat status;
+  bool outIsSocket = fstat(outFd, &status) == 0 && S_ISSOCK(status.st_mode);
+  Attach(inFd, false, false);
+  outFd_ = outFd;
+  outIsSocket_ = outIsSocket;
+}
+
 void LineStream::Attach(int fd, bool isSocket, bool owned) {
   Close();
-  fd_ = fd;
-  isSocket_ = isSocket;
+  fd_ = outFd_ = fd;
+  outIsSocket_ = isSocket;
   owned_ = owned;
   peerGone_ = false;
   writeLimit_ = OpenWriteLimit();
@@ -61,7 +70,7 @@ void LineStream::UseLayers(std::unique_ptr<LineLayers> layers) {
 
 void LineStream::Close() {
   if (fd_ >= 0 && owned_) close(fd_);
-  fd_ = -1;
+  fd_ = outFd_ = -1;
   writeLimit_ = 0;
   in_.clear();
   inPos_ = 0;
@@ -144,7 +153,7 @@ void LineStream::Flush() {
   while (fd_ >= 0 && !peerGone_ && sent < outSize_) {
     const uint8_t* data = out_.data() + sent;
     size_t size = outSize_ - sent;
-    ssize_t n = isSocket_ ? send(fd_, data, size, MSG_NOSIGNAL) : write(fd_, data, size);
+    ssize_t n = outIsSocket_ ? send(outFd_, data, size, MSG_NOSIGNAL) : write(outFd_, data, size);
     if (n > 0) {
       sent += static_cast<size_t>(n);
     } else if (n < 0 && WouldBlock(errno)) {
@@ -177,7 +186,7 @@ void LineStream::FlushBlocking(int milliseconds) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
-    pollfd one{fd_, POLLOUT, 0};
+    pollfd one{outFd_, POLLOUT, 0};
     poll(&one, 1, static_cast<int>(left.count()));
     Flush();
   }
@@ -187,8 +196,9 @@ void LineStream::AddPollDescriptor(std::vector<pollfd>& fds, bool wantInput) con
   if (fd_ < 0 || peerGone_) return;
   short events = 0;
   if (wantInput && !HasBufferedInput()) events |= POLLIN;
-  if (HasHeldOutput()) events |= POLLOUT;
+  if (HasHeldOutput() && outFd_ == fd_) events |= POLLOUT;
   if (events != 0) fds.push_back({fd_, events, 0});
+  if (HasHeldOutput() && outFd_ != fd_) fds.push_back({outFd_, POLLOUT, 0});
 }
 
 }  // namespace pc::host

@@ -29,6 +29,9 @@ class LineStream {
   // Takes the descriptor; `owned` descriptors are closed with the stream.
   // The layers begin anew with each call.
   void Attach(int fd, bool isSocket, bool owned = true);
+  // A wire of two descriptors, one read and one written (standard input and
+  // output); neither is closed with the stream.
+  void AttachPair(int inFd, int outFd);
   // Puts filters (telnet, a character set) between the descriptor and the
   // UART, for every call from now on. Without them bytes pass untouched.
   void UseLayers(std::unique_ptr<LineLayers> layers);
@@ -81,7 +84,8 @@ class LineStream {
   }
 
   int fd_ = -1;
-  bool isSocket_ = false;
+  int outFd_ = -1;  // fd_, unless the wire is a pair
+  bool outIsSocket_ = false;
   bool owned_ = true;
   bool peerGone_ = false;
   std::vector<uint8_t> in_;
