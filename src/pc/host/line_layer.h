@@ -50,9 +50,18 @@ class LineLayers {
   void ToCaller(uint8_t byte, LineBytes& out);
   size_t MaxExpansion() const;
 
+  // The protocol layers only (those nearest the caller), for a program that
+  // speaks through the line while the door does not: its bytes are binary.
+  bool HasProtocol() const { return ProtocolDepth() > 0; }
+  void ProtocolFromCaller(std::span<const uint8_t> bytes, LineBytes& toProgram, LineBytes& reply);
+  void ProtocolToCaller(uint8_t byte, LineBytes& out);
+
  private:
   // Bytes made by layer `from` on their way out through the layers below it.
   void Down(size_t from, std::span<const uint8_t> bytes, LineBytes& out);
+  void Up(size_t depth, std::span<const uint8_t> bytes, LineBytes& out, LineBytes& reply);
+  void OutFrom(size_t depth, uint8_t byte, LineBytes& out);
+  size_t ProtocolDepth() const;
 
   std::vector<std::unique_ptr<LineLayer>> layers_;
   // What each layer made of one byte, kept so that a byte costs no allocation.

@@ -119,6 +119,13 @@ void LineStream::HoldReply(const LineBytes& reply) {
   outSize_ += reply.size();
 }
 
+LineBytes LineStream::TakeBufferedInput() {
+  LineBytes rest(in_.begin() + static_cast<std::ptrdiff_t>(inPos_), in_.end());
+  in_.clear();
+  inPos_ = 0;
+  return rest;
+}
+
 std::optional<uint8_t> LineStream::Read() {
   if (!HasBufferedInput()) Fill();
   if (!HasBufferedInput()) return std::nullopt;

@@ -36,6 +36,10 @@ class LineStream {
   // UART, for every call from now on. Without them bytes pass untouched.
   void UseLayers(std::unique_ptr<LineLayers> layers);
   bool HasLayers() const { return layers_ != nullptr; }
+  LineLayers* layers() const { return layers_.get(); }
+  // The caller's bytes read and filtered but not yet taken, handed on to
+  // whoever takes the line next (a program run on it).
+  LineBytes TakeBufferedInput();
   // Closes (or lets go of) the descriptor; held bytes are dropped.
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
