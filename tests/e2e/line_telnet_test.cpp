@@ -4,13 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "e2e_support.h"
 #include "sim_machine.h"
 
 namespace {
+
+// The client in the pane tries once: it starts when the door listens.
+template <typename Output>
+bool WaitUntilListening(Output output) {
+  auto deadline = e2e::DeadlineIn(20);
+  while (output().find("waiting up to") == std::string::npos) {
+    if (e2e::Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
 
 const std::filesystem::path kCallerTool =
     std::filesystem::path(TANDREL_BINARY).parent_path() / "tools" / "caller" / "caller";
@@ -23,6 +36,7 @@ TEST(TelnetLine, ThePlainTelnetClientIsInCharacterModeWithTheDoorsEcho) {
   int port = e2e::FreeLoopbackPort();
   ASSERT_GT(port, 0);
   e2e::DoorOnLine door(work.path() / "bbs", "telnet-listen 127.0.0.1:" + std::to_string(port));
+  ASSERT_TRUE(WaitUntilListening([&] { return door.Output(); })) << door.Output();
   e2e::TmuxPane pane("telnet 127.0.0.1 " + std::to_string(port) + "; sleep 60");
   ASSERT_TRUE(pane.WaitFor("Enter Command [ D U S V Q ] >>")) << pane.Capture() << door.Output();
   std::string menu = pane.Capture();

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "e2e_support.h"
 #include "mkbbs/bbs_generator.h"
@@ -35,6 +37,13 @@ std::string MenuSeenBy(const std::string& terminal, const std::string& lineOptio
   e2e::ChildProcess door({TANDREL_BINARY, tree.DoorArguments()},
                          {"TANDREL_MACHINE=" + tree.machineFile.string()},
                          work.path() / "door-output.txt");
+  // socat tries once: it starts when the door listens.
+  auto deadline = e2e::DeadlineIn(20);
+  while (e2e::ReadHostFile(work.path() / "door-output.txt").find("waiting up to") ==
+             std::string::npos &&
+         e2e::Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   std::string command = terminal;
   command.replace(command.find("PORT"), 4, std::to_string(port));
   // What the shell wrote before must be cleared by the door's form feed.
