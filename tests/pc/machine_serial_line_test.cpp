@@ -58,7 +58,7 @@ TEST(MachineSerialLine, PortsSitWhereTheMachineFileAndThePs2SettingPutThem) {
 
 // What the host cannot give stops the machine from being built, with the
 // file, the line, the key and the system's reason.
-TEST(MachineSerialLine, ALineOrDriveTheHostCannotGiveIsAnErrorNamingItsLine) {
+TEST(MachineSerialLine, ALineDriveOrConsoleTheHostCannotGiveIsAnErrorNamingItsLine) {
   sim::TempDirectory directory;
   int taken = -1;
   std::string port;
@@ -85,6 +85,10 @@ TEST(MachineSerialLine, ALineOrDriveTheHostCannotGiveIsAnErrorNamingItsLine) {
        "m.ini:2: COM2: cannot link " + missing + "/com2: No such file or directory"},
       {"[serial]\nCOM2 = tty /nonexistent/ttyS1\n",
        "m.ini:2: COM2: cannot open /nonexistent/ttyS1: No such file or directory"},
+      {"[console]\nterminal = " + missing + "/tty\n",
+       "m.ini:2: terminal: cannot use " + missing + "/tty: No such file or directory"},
+      {"[console]\nterminal = /dev/null\n",
+       "m.ini:2: terminal: cannot use /dev/null: Inappropriate ioctl for device"},
       {"[drives]\nC = " + directory.path().string() + "\nD = " + missing + "\n",
        "m.ini:3: D: drive root " + missing + " cannot be used: No such file or directory"},
   };
