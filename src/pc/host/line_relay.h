@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "pc/host/line_layer.h"
@@ -32,6 +33,11 @@ class LineRelay {
 
   // The program's standard input and output.
   int programDescriptor() const { return programEnd_; }
+  // Bytes of the caller's the machine held (the UART's FIFO, a buffer):
+  // the program reads them before anything still on the socket.
+  void HandToProgramFirst(std::span<const uint8_t> bytes) {
+    toProgram_.insert(toProgram_.begin(), bytes.begin(), bytes.end());
+  }
   // The program holds its end now: the machine's copy is closed.
   void ProgramStarted();
   void AddPollDescriptors(std::vector<pollfd>& fds) const;

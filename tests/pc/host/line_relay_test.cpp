@@ -70,7 +70,9 @@ TEST(LineRelay, AProgramOnATelnetLineTradesExactBytesThroughTheProtocol) {
   auto relay = LineRelay::For(*binding->OutputStream());
   ASSERT_NE(relay, nullptr);
   int program = relay->programDescriptor();
-  EXPECT_EQ(Pass(*relay, caller, "", program, 3), "eft");
+  const uint8_t held[] = {'K'};  // still in the UART when the program started
+  relay->HandToProgramFirst(held);
+  EXPECT_EQ(Pass(*relay, caller, "", program, 4), "Keft");
 
   std::string every;
   for (int i = 0; i < 256; ++i) every += static_cast<char>(i);
