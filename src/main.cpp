@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,16 +14,20 @@
 
 int main(int argc, char** argv) {
   if (run::AnswerHelpOrVersion(argc, argv)) return 0;
-  pc::MachineSetup setup;
+  // A machine file that is wrong, or names what the host cannot give (a
+  // drive root, a line), stops the program before the door starts.
+  std::optional<pc::Machine> built;
   try {
+    pc::MachineSetup setup;
     setup.config = pc::LoadMachineConfigFromEnvironment();
+    setup.arguments.assign(argv + 1, argv + argc);
+    setup.executablePath = argv[0];
+    built.emplace(std::move(setup));
   } catch (const pc::MachineFileError& error) {
     std::fprintf(stderr, "tandrel: %s\n", error.what());
     return 1;
   }
-  setup.arguments.assign(argv + 1, argv + argc);
-  setup.executablePath = argv[0];
-  pc::Machine machine(std::move(setup));
+  pc::Machine& machine = *built;
   run::UpperFloors upper;
   upper.menuCommands = [](run::Door& door) {
     return transfer::WithTransfer(queues::MenuCommandsFor(door), door);

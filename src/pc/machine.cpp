@@ -1,7 +1,13 @@
 #include "pc/machine.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <cctype>
@@ -51,6 +57,22 @@ std::string ProgramPathFor(dos::FileSystem& files, const std::string& configured
   return directory + "TANDREL.EXE";
 }
 
+// A drive whose root is not there would show the door an empty disk, and
+// every file it looks for as missing.
+void CheckDriveRoots(const MachineConfig& config) {
+  for (const auto& [letter, root] : config.drives) {
+    struct stat status;
+    int failure = stat(root.c_str(), &status) != 0 ? errno : S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+    if (failure == 0) continue;
+    auto source = config.driveSources.find(letter);
+    SettingSource where =
+        source != config.driveSources.end() ? source->second : SettingSource{0, {letter}};
+    throw MachineFileError(
+        SettingMessage(config.fileName.empty() ? "machine file" : config.fileName, where,
+                       "drive root " + root + " cannot be used: " + std::strerror(failure)));
+  }
+}
+
 }  // namespace
 
 std::string BuildCommandTail(const std::vector<std::string>& arguments) {
@@ -82,13 +104,16 @@ Machine::Machine(MachineSetup setup)
       files_(std::make_unique<dos::FileSystem>(
           FileSystemSetupFor(config_, setup.hostCurrentDirectory))),
       commandTail_(BuildCommandTail(setup.arguments)) {
+  CheckDriveRoots(config_);
   programPath_ = ProgramPathFor(*files_, config_.programPath, setup.executablePath);
   // Before the console and the lines change host state, so that a kill at
   // any moment finds every cleanup they register.
   if (!clock_->IsVirtual()) endingSignals_ = std::make_unique<EndingSignalGuard>(*this);
   StartDosServices();
-  StartConsole();
+  // The lines first: one the host cannot give stops the run before the
+  // console has touched the terminal.
   BuildSerialLine();
+  StartConsole();
 }
 
 Machine::~Machine() {
@@ -96,6 +121,7 @@ Machine::~Machine() {
   // where the shell's prompt will follow them.
   if (console_) RemoveIdleParticipant(console_.get());
   console_.reset();
+  if (consoleTerminalFd_ >= 0) close(consoleTerminalFd_);
   if (!clock_->IsVirtual()) host::WriteEndNotices(endNotices_);
 }
 
@@ -226,17 +252,42 @@ void Machine::StartConsole() {
   // come from the test, never from the host.
   if (clock_->IsVirtual()) return;
   bool standardInputIsLine = false;
+  bool standardOutputIsLine = false;
   for (const SerialPortSetup& port : config_.serial) {
     std::string binding = port.binding;
     std::erase(binding, ' ');
-    if (binding == "fd0") standardInputIsLine = true;
+    if (binding == "fd0" || binding == "stdio") standardInputIsLine = true;
+    if (binding == "stdio") standardOutputIsLine = true;
   }
   host::ConsoleSetup setup = host::ConsoleSetupFor(config_.consoleMode, standardInputIsLine);
+  // The caller's stream never gets a console byte.
+  if (standardOutputIsLine) setup = host::ConsoleSetup{};
+  if (!config_.consoleTerminal.empty()) setup = ConsoleOnNamedTerminal();
   if (setup.inputFd < 0 && setup.outputFd < 0) return;
   console_ = std::make_unique<host::Console>(screen_, keyboard_, setup);
   AddIdleParticipant(console_.get());
   AddEmergencyCleanup(&host::TerminalMode::EmergencyRestore,
                       host::TerminalMode::EmergencyContext());
+}
+
+// [console] terminal: a terminal the SysOp attaches to (a pty link, a
+// virtual console), for a run whose standard input and output are the
+// caller's.
+host::ConsoleSetup Machine::ConsoleOnNamedTerminal() {
+  consoleTerminalFd_ = open(config_.consoleTerminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (consoleTerminalFd_ < 0 || !isatty(consoleTerminalFd_)) {
+    int failure = consoleTerminalFd_ < 0 ? errno : ENOTTY;
+    if (consoleTerminalFd_ >= 0) close(consoleTerminalFd_);
+    consoleTerminalFd_ = -1;
+    throw MachineFileError(SettingMessage(
+        config_.fileName.empty() ? "machine file" : config_.fileName, config_.consoleTerminalSource,
+        "cannot use " + config_.consoleTerminal + ": " + std::strerror(failure)));
+  }
+  host::ConsoleSetup setup;
+  setup.inputFd = consoleTerminalFd_;
+  setup.rawMode = true;
+  if (config_.consoleMode != ConsoleMode::kHeadless) setup.outputFd = consoleTerminalFd_;
+  return setup;
 }
 
 bios::KeyStroke Machine::WaitForKey() {

@@ -30,6 +30,7 @@ class IdleParticipant;
 class Uart;
 namespace host {
 class Console;
+struct ConsoleSetup;
 class LineBinding;
 }  // namespace host
 class ConsoleDevice;
@@ -174,6 +175,8 @@ class Machine {
   std::unique_ptr<ems::EmsDevice> emsDevice_;
   // --- screen, keyboard and console members ---
   void StartConsole();
+  host::ConsoleSetup ConsoleOnNamedTerminal();
+  int consoleTerminalFd_ = -1;
   bios::TextScreen screen_;
   bios::Keyboard keyboard_;
   std::unique_ptr<host::Console> console_;  // after the screen: it draws it to the end
@@ -182,6 +185,8 @@ class Machine {
   Uart& MakeSerialPort(const SerialPortSetup& setup, std::unique_ptr<host::LineBinding> line);
   void RunInterruptHandler(uint8_t vector);
   void AwaitCallers();
+  void AwaitCaller(const SerialPortSetup& setup, host::LineBinding& line);
+  bool EscapeTypedDuringWait();
   bool awaitingCallers_ = false;
   std::vector<int> awaitedPorts_;  // COM numbers whose caller has been waited for
   static void RestoreLineAfterCrash(void* line);

@@ -65,19 +65,11 @@ class Parser {
   explicit Parser(const std::string& fileName) : fileName_(fileName) {}
 
   [[noreturn]] void Fail(const std::string& key, const std::string& problem) const {
-    std::ostringstream message;
-    message << fileName_ << ":" << line_;
-    if (!key.empty()) message << ": " << key;
-    message << ": " << problem;
-    // The key is the file's text: it must not reach the terminal as a control.
-    std::string text = message.str();
-    for (char& c : text) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    }
-    throw MachineFileError(text);
+    throw MachineFileError(SettingMessage(fileName_, {line_, key}, problem));
   }
 
   MachineConfig Parse(const std::string& text) {
+    config_.fileName = fileName_;
     std::istringstream input(text);
     std::string raw;
     while (std::getline(input, raw)) {
@@ -140,6 +132,7 @@ class Parser {
     char letter = DriveLetter(key, key);
     if (value.empty() || value[0] != '/') Fail(key, "drive root must be an absolute host path");
     config_.drives[letter] = value;
+    config_.driveSources[letter] = {line_, key};
   }
 
   uint32_t Number(const std::string& key, const std::string& value, uint32_t low, uint32_t high,
@@ -191,6 +184,7 @@ class Parser {
       port.irq = static_cast<uint8_t>(Number(key, value, 2, 15));
       return;
     }
+    if (field == ".charset") return AssignCharset(key, value, port);
     Fail(key, "unknown key");
   }
 
@@ -198,12 +192,21 @@ class Parser {
     std::string kind = Lower(value.substr(0, value.find(' ')));
     std::string argument =
         value.find(' ') == std::string::npos ? "" : Trim(value.substr(value.find(' ')));
-    bool known =
-        kind == "pty" || kind == "tty" || kind == "tcp-listen" || kind == "tcp" || kind == "fd";
-    if (!known) Fail(key, "unknown line binding '" + kind + "' (pty, tty, tcp-listen, tcp, fd)");
+    bool known = kind == "pty" || kind == "tty" || kind == "tcp-listen" || kind == "tcp" ||
+                 kind == "fd" || kind == "telnet-listen" || kind == "telnet" || kind == "stdio";
+    if (!known) {
+      Fail(key, "unknown line binding '" + kind +
+                    "' (pty, tty, tcp-listen, tcp, fd, telnet-listen, telnet, stdio)");
+    }
+    if (kind == "stdio") {
+      if (!argument.empty()) Fail(key, "stdio takes no argument");
+      port.binding = kind;
+      config_.bindingSources[port.number] = {line_, key};
+      return;
+    }
     if (argument.empty()) Fail(key, "line binding '" + kind + "' needs an argument");
-    if (kind == "fd") Number(key, argument, 0, 65535);
-    if (kind == "tcp" || kind == "tcp-listen") {
+    if (kind == "fd") argument = DescriptorArgument(key, argument);
+    if (kind == "tcp" || kind == "tcp-listen" || kind == "telnet" || kind == "telnet-listen") {
       size_t colon = argument.rfind(':');
       if (colon == std::string::npos || colon == 0) Fail(key, "expected HOST:PORT");
       Number(key, argument.substr(colon + 1), 0, 65535);
@@ -211,6 +214,29 @@ class Parser {
     std::string problem = host::BindingProblem(kind, argument);
     if (!problem.empty()) Fail(key, problem);
     port.binding = kind + " " + argument;
+    config_.bindingSources[port.number] = {line_, key};
+  }
+
+  // "N" or "N telnet".
+  std::string DescriptorArgument(const std::string& key, const std::string& argument) const {
+    std::istringstream words(argument);
+    std::string number, protocol, more;
+    words >> number >> protocol >> more;
+    Number(key, number, 0, 65535);
+    if (!more.empty() || (!protocol.empty() && Lower(protocol) != "telnet")) {
+      Fail(key, "expected fd N or fd N telnet");
+    }
+    return protocol.empty() ? number : number + " telnet";
+  }
+
+  void AssignCharset(const std::string& key, const std::string& value, SerialPortSetup& port) {
+    std::string name = Lower(value);
+    if (name == "cp437")
+      port.charset = LineCharset::kCp437;
+    else if (name == "utf-8" || name == "utf8")
+      port.charset = LineCharset::kUtf8;
+    else
+      Fail(key, "unknown character set '" + value + "' (cp437, utf-8)");
   }
 
   void AssignUart(const std::string& key, const std::string& value, SerialPortSetup& port) {
@@ -296,6 +322,12 @@ class Parser {
   }
 
   void AssignConsole(const std::string& key, const std::string& value) {
+    if (Lower(key) == "terminal") {
+      if (value.empty() || value[0] != '/') Fail(key, "expected a terminal's host path");
+      config_.consoleTerminal = value;
+      config_.consoleTerminalSource = {line_, key};
+      return;
+    }
     if (Lower(key) != "mode") Fail(key, "unknown key");
     std::string mode = Lower(value);
     if (mode == "terminal")
@@ -314,6 +346,20 @@ class Parser {
 };
 
 }  // namespace
+
+std::string SettingMessage(const std::string& fileName, const SettingSource& source,
+                           const std::string& problem) {
+  std::ostringstream message;
+  message << fileName << ":" << source.line;
+  if (!source.key.empty()) message << ": " << source.key;
+  message << ": " << problem;
+  // The key is the file's text: it must not reach the terminal as a control.
+  std::string text = message.str();
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return text;
+}
 
 MachineConfig ParseMachineFile(const std::string& text, const std::string& fileName) {
   return Parser(fileName).Parse(text);

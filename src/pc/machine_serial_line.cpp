@@ -32,6 +32,19 @@ PortAddress StandardAddress(int com, bool ps2) {
 // Guards against a handler that leaves its own request standing forever.
 constexpr int kMaxInterruptsPerPoint = 100000;
 
+// A line the host cannot give (a port in use, a directory that is not there)
+// stops the program before the door starts, as a bad machine file does: a
+// door that started would only find no carrier and log a session that never was.
+[[noreturn]] void LineCannotBeSetUp(const MachineConfig& config, const SerialPortSetup& setup,
+                                    const std::string& problem) {
+  auto given = config.bindingSources.find(setup.number);
+  SettingSource source = given != config.bindingSources.end()
+                             ? given->second
+                             : SettingSource{0, "COM" + std::to_string(setup.number)};
+  std::string fileName = config.fileName.empty() ? "machine file" : config.fileName;
+  throw MachineFileError(SettingMessage(fileName, source, problem));
+}
+
 }  // namespace
 
 void Machine::BuildSerialLine() {
@@ -47,13 +60,9 @@ void Machine::BuildSerialLine() {
   int waitMilliseconds = static_cast<int>(config_.answerWaitSeconds) * 1000;
   for (const SerialPortSetup& setup : config_.serial) {
     std::string error;
-    std::unique_ptr<host::LineBinding> line =
-        host::MakeLineBinding(setup.binding, error, waitMilliseconds);
-    if (!line) {
-      // The port stays, without a caller: the door finds no carrier.
-      std::fprintf(stderr, "tandrel: COM%d (%s): %s\n", setup.number, setup.binding.c_str(),
-                   error.c_str());
-    }
+    std::unique_ptr<host::LineBinding> line = host::MakeLineBinding(
+        setup.binding, error, waitMilliseconds, setup.charset == LineCharset::kUtf8);
+    if (!line) LineCannotBeSetUp(config_, setup, error);
     MakeSerialPort(setup, std::move(line));
   }
 }
@@ -73,31 +82,6 @@ Uart& Machine::MakeSerialPort(const SerialPortSetup& setup,
   AddEmergencyCleanup(&Machine::RestoreLineAfterCrash, &uart->line());
   serialPorts_.push_back({setup.number, std::move(uart)});
   return *serialPorts_.back().uart;
-}
-
-// A port write that raised DTR on a line without a caller: the machine idles,
-// its console live, until the caller comes or the time for one has passed.
-void Machine::AwaitCallers() {
-  if (awaitingCallers_ || cpu_.inHandler) return;
-  awaitingCallers_ = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{awaitingCallers_};
-  for (const SerialPortSetup& setup : config_.serial) {
-    Uart* port = uart(setup.number);
-    if (port == nullptr || !port->line().AwaitingCaller()) continue;
-    // Once a run: a later raise of DTR (the port given back at the end, or
-    // after a failed wait) must not hold the run up again.
-    if (std::find(awaitedPorts_.begin(), awaitedPorts_.end(), setup.number) !=
-        awaitedPorts_.end()) {
-      continue;
-    }
-    awaitedPorts_.push_back(setup.number);
-    std::fprintf(stderr, "tandrel: COM%d (%s): waiting up to %u s for a caller\n", setup.number,
-                 setup.binding.c_str(), config_.answerWaitSeconds);
-    while (port->line().AwaitingCaller()) Idle();
-  }
 }
 
 void Machine::RestoreLineAfterCrash(void* line) {

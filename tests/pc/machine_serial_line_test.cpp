@@ -1,5 +1,7 @@
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -54,12 +56,54 @@ TEST(MachineSerialLine, PortsSitWhereTheMachineFileAndThePs2SettingPutThem) {
   }
 }
 
-TEST(MachineSerialLine, ABindingThatCannotBeMadeLeavesAPortWithoutCarrier) {
-  sim::SimOptions options;
-  options.machineFile = "[serial]\nCOM2 = tty /nonexistent/ttyS1\n";
-  sim::SimMachine sim(options);
-  ASSERT_NE(sim.machine().uart(2), nullptr);
-  EXPECT_EQ(sim.machine().io().In(0x2F8 + kModemStatus) & kMsrDcd, 0);
+// What the host cannot give stops the machine from being built, with the
+// file, the line, the key and the system's reason.
+TEST(MachineSerialLine, ALineDriveOrConsoleTheHostCannotGiveIsAnErrorNamingItsLine) {
+  sim::TempDirectory directory;
+  int taken = -1;
+  std::string port;
+  {
+    // A port some other program listens on.
+    taken = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(taken, 1), 0);
+    socklen_t size = sizeof address;
+    getsockname(taken, reinterpret_cast<sockaddr*>(&address), &size);
+    port = std::to_string(ntohs(address.sin_port));
+  }
+  std::string missing = (directory.path() / "not-there").string();
+  struct Case {
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {"[serial]\n\nCOM1 = tcp-listen 127.0.0.1:" + port + "\n",
+       "m.ini:3: COM1: cannot listen on 127.0.0.1:" + port + ": Address already in use"},
+      {"[serial]\nCOM2 = pty " + missing + "/com2\n",
+       "m.ini:2: COM2: cannot link " + missing + "/com2: No such file or directory"},
+      {"[serial]\nCOM2 = tty /nonexistent/ttyS1\n",
+       "m.ini:2: COM2: cannot open /nonexistent/ttyS1: No such file or directory"},
+      {"[console]\nterminal = " + missing + "/tty\n",
+       "m.ini:2: terminal: cannot use " + missing + "/tty: No such file or directory"},
+      {"[console]\nterminal = /dev/null\n",
+       "m.ini:2: terminal: cannot use /dev/null: Inappropriate ioctl for device"},
+      {"[drives]\nC = " + directory.path().string() + "\nD = " + missing + "\n",
+       "m.ini:3: D: drive root " + missing + " cannot be used: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    MachineSetup setup;
+    setup.config = ParseMachineFile(c.file, "m.ini");
+    setup.config.consoleMode = ConsoleMode::kHeadless;
+    try {
+      Machine machine(std::move(setup));
+      ADD_FAILURE() << "no error for " << c.file;
+    } catch (const MachineFileError& error) {
+      EXPECT_EQ(std::string(error.what()).substr(0, c.message.size()), c.message) << error.what();
+    }
+  }
+  close(taken);
 }
 
 // On the host clock a typed key reaches the handler from Idle and the echo

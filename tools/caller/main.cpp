@@ -1,5 +1,5 @@
-// caller LINE [--wait SECONDS] [--raw] [--download-dir DIR] [--upload FILE]...
-//        [--resume] [--no-transfers]
+// tandrel-caller LINE [--wait SECONDS] [--raw] [--download-dir DIR] [--upload FILE]...
+//                [--resume] [--no-transfers] [--telnet]
 //
 // A caller's terminal for a door's line: LINE is the path of a pseudo-terminal
 // link (or a serial device) or HOST:PORT of a door listening on TCP. Keys go
@@ -22,13 +22,14 @@
 #include "caller/line_target.h"
 #include "caller/raw_terminal.h"
 #include "caller/relay.h"
+#include "caller/telnet_client.h"
 #include "caller/transfer_answer.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: caller LINE [--wait SECONDS] [--raw] [--download-dir DIR] [--upload FILE]...\n"
-    "              [--resume] [--no-transfers]\n"
+    "usage: tandrel-caller LINE [--wait SECONDS] [--raw] [--download-dir DIR] [--upload FILE]...\n"
+    "                      [--resume] [--no-transfers] [--telnet]\n"
     "  LINE: a device path (pty link, tty) or HOST:PORT\n"
     "  --wait: how long to keep trying to reach the line (default 10)\n"
     "  --raw: show the door's bytes untranslated\n"
@@ -36,6 +37,7 @@ constexpr const char* kUsage =
     "  --upload: a file to send when the door's transfer asks for files (repeatable)\n"
     "  --resume: continue a download held in part instead of skipping it\n"
     "  --no-transfers: a plain terminal that does not answer ZMODEM\n"
+    "  --telnet: speak telnet on the line (a door's telnet-listen or fd N telnet)\n"
     "  Ctrl-] hangs up.\n";
 
 struct Arguments {
@@ -43,6 +45,7 @@ struct Arguments {
   int waitSeconds = 10;
   bool translate = true;
   bool transfers = true;
+  bool telnet = false;
   caller::AnswerSettings answer;
   std::string error;
   bool help = false;
@@ -61,6 +64,8 @@ Arguments Parse(int argc, char** argv) {
       parsed.answer.resume = true;
     } else if (argument == "--no-transfers") {
       parsed.transfers = false;
+    } else if (argument == "--telnet") {
+      parsed.telnet = true;
     } else if (argument == "--download-dir" && hasValue) {
       parsed.answer.downloadDirectory = argv[++i];
     } else if (argument == "--upload" && hasValue) {
@@ -104,8 +109,9 @@ int main(int argc, char** argv) {
   }
   int wait = arguments.waitSeconds < 0 ? 0 : arguments.waitSeconds * 1000;
   int fd = caller::OpenLine(target, wait, error);
+  if (fd >= 0 && arguments.telnet) fd = caller::SpeakTelnet(fd);
   if (fd < 0) {
-    std::fprintf(stderr, "caller: %s\n", error.c_str());
+    std::fprintf(stderr, "caller: %s\n", error.empty() ? "cannot speak telnet" : error.c_str());
     return 1;
   }
   caller::RelayEnd end;

@@ -91,6 +91,9 @@ class LineBinding {
   // DTR rose on a line without a caller and the time given for one to come
   // has not yet passed: the machine idles until one comes or it has.
   virtual bool AwaitingCaller() { return false; }
+  // The SysOp ended the wait: no caller is answered until DTR has dropped
+  // and risen again.
+  virtual void StopAwaitingCaller() {}
 
  protected:
   void SendOutputThrough(LineStream& stream) { output_ = &stream; }
@@ -122,9 +125,12 @@ inline constexpr int kCallerWaitMilliseconds = 30000;
 std::string BindingProblem(const std::string& kind, const std::string& argument);
 
 // Builds the binding a machine file names ("pty LINK", "tty DEVICE",
-// "tcp-listen HOST:PORT", "tcp HOST:PORT", "fd N"). On failure returns null
-// and says why in `error`.
+// "tcp-listen HOST:PORT", "tcp HOST:PORT", "fd N", and the telnet kinds
+// "telnet-listen HOST:PORT", "telnet HOST:PORT", "fd N telnet"). The raw
+// kinds pass bytes untouched; `utf8` puts the character-set layer on any
+// kind. On failure returns null and says why in `error`.
 std::unique_ptr<LineBinding> MakeLineBinding(const std::string& text, std::string& error,
-                                             int callerWaitMilliseconds = kCallerWaitMilliseconds);
+                                             int callerWaitMilliseconds = kCallerWaitMilliseconds,
+                                             bool utf8 = false);
 
 }  // namespace pc::host

@@ -11,6 +11,13 @@ void ConnectionLine::TakeCall(int fd, bool isSocket) {
   MakeNonBlocking(fd);
   stream_.Attach(fd, isSocket);
   answer_.Close();
+  CallTaken();
+}
+
+void ConnectionLine::TakePair(int inFd, int outFd) {
+  stream_.AttachPair(inFd, outFd);
+  answer_.Close();
+  CallTaken();
 }
 
 void ConnectionLine::LookForCaller() {

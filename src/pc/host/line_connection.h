@@ -23,6 +23,7 @@ class ConnectionLine : public LineBinding {
   void AddPollDescriptors(std::vector<pollfd>& fds, bool wantInput) override;
   int Descriptor() const override { return stream_.fd(); }
   bool AwaitingCaller() override { return !connected() && answer_.Open(); }
+  void StopAwaitingCaller() override { answer_.Close(); }
   void FlushHeldOutput(int milliseconds) override { stream_.FlushBlocking(milliseconds); }
 
   bool connected() const { return stream_.IsOpen(); }
@@ -44,7 +45,11 @@ class ConnectionLine : public LineBinding {
   virtual void BeforeHangUp() {}
   // The call ended, or DTR dropped without one.
   virtual void CallEnded() {}
+  // The line has its caller: a line that listens stops listening.
+  virtual void CallTaken() {}
   void TakeCall(int fd, bool isSocket);
+  // A caller on two descriptors, neither closed by the line.
+  void TakePair(int inFd, int outFd);
   void StopAnswering() { answer_.Close(); }
 
  private:

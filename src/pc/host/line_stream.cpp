@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,36 +35,95 @@ LineStream::~LineStream() {
   Close();
 }
 
+void LineStream::AttachPair(int inFd, int outFd) {
+  struct stat status;
+  bool outIsSocket = fstat(outFd, &status) == 0 && S_ISSOCK(status.st_mode);
+  Attach(inFd, false, false);
+  outFd_ = outFd;
+  outIsSocket_ = outIsSocket;
+}
+
 void LineStream::Attach(int fd, bool isSocket, bool owned) {
   Close();
-  fd_ = fd;
-  isSocket_ = isSocket;
+  fd_ = outFd_ = fd;
+  outIsSocket_ = isSocket;
   owned_ = owned;
   peerGone_ = false;
-  writeLimit_ = kHeldOutputLimit;
+  writeLimit_ = OpenWriteLimit();
+  if (layers_) {
+    layerOut_.clear();
+    layers_->Begin(layerOut_);
+    HoldReply(layerOut_);
+  }
+}
+
+void LineStream::UseLayers(std::unique_ptr<LineLayers> layers) {
+  layers_ = layers && !layers->empty() ? std::move(layers) : nullptr;
+  if (fd_ < 0 || peerGone_) return;
+  writeLimit_ = OpenWriteLimit();
+  if (!layers_) return;
+  // A line whose caller is there from the start.
+  layerOut_.clear();
+  layers_->Begin(layerOut_);
+  HoldReply(layerOut_);
 }
 
 void LineStream::Close() {
   if (fd_ >= 0 && owned_) close(fd_);
-  fd_ = -1;
+  fd_ = outFd_ = -1;
   writeLimit_ = 0;
   in_.clear();
   inPos_ = 0;
   outSize_ = 0;
 }
 
-void LineStream::Fill() {
-  if (fd_ < 0 || peerGone_) return;
-  in_.resize(kReadChunk);
-  inPos_ = 0;
-  ssize_t n = read(fd_, in_.data(), in_.size());
-  if (n > 0) {
-    in_.resize(static_cast<size_t>(n));
-    return;
-  }
-  in_.clear();
+size_t LineStream::ReadRaw(uint8_t* into, size_t room) {
+  if (fd_ < 0 || peerGone_) return 0;
+  ssize_t n = read(fd_, into, room);
+  if (n > 0) return static_cast<size_t>(n);
   // EOF, or EIO from a pseudo-terminal whose other side has closed.
   if (n == 0 || !WouldBlock(errno)) PeerHasGone();
+  return 0;
+}
+
+void LineStream::Fill() {
+  if (layers_) return FillThroughLayers();
+  in_.resize(kReadChunk);
+  inPos_ = 0;
+  in_.resize(ReadRaw(in_.data(), in_.size()));
+}
+
+// A read may hold nothing for the door (a negotiation, a command): the next
+// is tried at once, a few times, so that a key behind it is not left for
+// the next idle pass; a caller who sends only commands cannot hold the
+// machine here.
+void LineStream::FillThroughLayers() {
+  constexpr int kReadsAtOnce = 8;
+  in_.clear();
+  inPos_ = 0;
+  uint8_t chunk[kReadChunk];
+  for (int read = 0; read < kReadsAtOnce && in_.empty(); ++read) {
+    size_t got = ReadRaw(chunk, sizeof chunk);
+    if (got == 0) return;
+    layerReply_.clear();
+    layers_->FromCaller(std::span<const uint8_t>(chunk, got), in_, layerReply_);
+    HoldReply(layerReply_);
+  }
+}
+
+void LineStream::HoldReply(const LineBytes& reply) {
+  if (reply.empty() || fd_ < 0 || peerGone_) return;
+  if (outSize_ + reply.size() > kHeldOutputLimit) Flush();
+  if (outSize_ + reply.size() > kHeldOutputLimit) return;
+  std::memcpy(out_.data() + outSize_, reply.data(), reply.size());
+  outSize_ += reply.size();
+}
+
+LineBytes LineStream::TakeBufferedInput() {
+  LineBytes rest(in_.begin() + static_cast<std::ptrdiff_t>(inPos_), in_.end());
+  in_.clear();
+  inPos_ = 0;
+  return rest;
 }
 
 std::optional<uint8_t> LineStream::Read() {
@@ -74,9 +134,24 @@ std::optional<uint8_t> LineStream::Read() {
 
 bool LineStream::WriteWhenFull(uint8_t value) {
   if (fd_ < 0 || peerGone_) return true;  // nobody listens: the byte goes nowhere
+  if (layers_) return WriteThroughLayers(value);
   if (outSize_ >= kHeldOutputLimit) Flush();
   if (outSize_ >= kHeldOutputLimit) return false;
   out_[outSize_++] = value;
+  return true;
+}
+
+// The byte is taken only when all it becomes has room: a layer's state
+// moves with every byte it is given.
+bool LineStream::WriteThroughLayers(uint8_t value) {
+  size_t most = layers_->MaxExpansion();
+  if (outSize_ + most > kHeldOutputLimit) Flush();
+  if (peerGone_) return true;
+  if (outSize_ + most > kHeldOutputLimit) return false;
+  layerOut_.clear();
+  layers_->ToCaller(value, layerOut_);
+  std::memcpy(out_.data() + outSize_, layerOut_.data(), layerOut_.size());
+  outSize_ += layerOut_.size();
   return true;
 }
 
@@ -85,7 +160,7 @@ void LineStream::Flush() {
   while (fd_ >= 0 && !peerGone_ && sent < outSize_) {
     const uint8_t* data = out_.data() + sent;
     size_t size = outSize_ - sent;
-    ssize_t n = isSocket_ ? send(fd_, data, size, MSG_NOSIGNAL) : write(fd_, data, size);
+    ssize_t n = outIsSocket_ ? send(outFd_, data, size, MSG_NOSIGNAL) : write(outFd_, data, size);
     if (n > 0) {
       sent += static_cast<size_t>(n);
     } else if (n < 0 && WouldBlock(errno)) {
@@ -118,7 +193,7 @@ void LineStream::FlushBlocking(int milliseconds) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
-    pollfd one{fd_, POLLOUT, 0};
+    pollfd one{outFd_, POLLOUT, 0};
     poll(&one, 1, static_cast<int>(left.count()));
     Flush();
   }
@@ -128,8 +203,9 @@ void LineStream::AddPollDescriptor(std::vector<pollfd>& fds, bool wantInput) con
   if (fd_ < 0 || peerGone_) return;
   short events = 0;
   if (wantInput && !HasBufferedInput()) events |= POLLIN;
-  if (HasHeldOutput()) events |= POLLOUT;
+  if (HasHeldOutput() && outFd_ == fd_) events |= POLLOUT;
   if (events != 0) fds.push_back({fd_, events, 0});
+  if (HasHeldOutput() && outFd_ != fd_) fds.push_back({outFd_, POLLOUT, 0});
 }
 
 }  // namespace pc::host

@@ -5,8 +5,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
+
+#include "pc/host/line_layer.h"
 
 namespace pc::host {
 
@@ -24,7 +27,19 @@ class LineStream {
   LineStream& operator=(const LineStream&) = delete;
 
   // Takes the descriptor; `owned` descriptors are closed with the stream.
+  // The layers begin anew with each call.
   void Attach(int fd, bool isSocket, bool owned = true);
+  // A wire of two descriptors, one read and one written (standard input and
+  // output); neither is closed with the stream.
+  void AttachPair(int inFd, int outFd);
+  // Puts filters (telnet, a character set) between the descriptor and the
+  // UART, for every call from now on. Without them bytes pass untouched.
+  void UseLayers(std::unique_ptr<LineLayers> layers);
+  bool HasLayers() const { return layers_ != nullptr; }
+  LineLayers* layers() const { return layers_.get(); }
+  // The caller's bytes read and filtered but not yet taken, handed on to
+  // whoever takes the line next (a program run on it).
+  LineBytes TakeBufferedInput();
   // Closes (or lets go of) the descriptor; held bytes are dropped.
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
@@ -58,23 +73,34 @@ class LineStream {
 
  private:
   void Fill();
+  // Reads what the descriptor has, up to `room` bytes; 0 when nothing came.
+  size_t ReadRaw(uint8_t* into, size_t room);
+  void FillThroughLayers();
   bool WriteWhenFull(uint8_t value);
+  bool WriteThroughLayers(uint8_t value);
+  // A layer's answer to the caller, held with the door's bytes; dropped
+  // when the caller has let that much go unread.
+  void HoldReply(const LineBytes& reply);
+  size_t OpenWriteLimit() const { return layers_ ? 0 : kHeldOutputLimit; }
   void PeerHasGone() {
     peerGone_ = true;
     writeLimit_ = 0;
   }
 
   int fd_ = -1;
-  bool isSocket_ = false;
+  int outFd_ = -1;  // fd_, unless the wire is a pair
+  bool outIsSocket_ = false;
   bool owned_ = true;
   bool peerGone_ = false;
   std::vector<uint8_t> in_;
   size_t inPos_ = 0;
   std::array<uint8_t, kHeldOutputLimit> out_;
   size_t outSize_ = 0;
-  // The held output's room while a far end listens, none otherwise: the
-  // write of every byte asks one question.
+  // The held output's room while a far end listens and bytes pass
+  // untouched, none otherwise: the write of every byte asks one question.
   size_t writeLimit_ = 0;
+  std::unique_ptr<LineLayers> layers_;
+  LineBytes layerOut_, layerReply_;
 };
 
 // Marks a descriptor non-blocking and close-on-exec; false on failure.

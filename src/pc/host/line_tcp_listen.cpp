@@ -13,11 +13,25 @@ TcpListenLine::TcpListenLine(HostAndPort address, int callerWaitMilliseconds)
     : ConnectionLine(callerWaitMilliseconds), address_(std::move(address)) {}
 
 TcpListenLine::~TcpListenLine() {
+  StopListening();
+}
+
+void TcpListenLine::StopListening() {
   if (listenFd_ >= 0) close(listenFd_);
+  listenFd_ = -1;
+}
+
+void TcpListenLine::PrepareToAnswer() {
+  if (listenFd_ >= 0) return;
+  std::string ignored;
+  if (!Listen(ignored)) StopAnswering();
 }
 
 bool TcpListenLine::Listen(std::string& error) {
   listenFd_ = ListenTcp(address_, error);
+  // Listening again after a hang-up takes the same port, also when the
+  // machine file let the system choose it.
+  if (listenFd_ >= 0) address_.port = std::to_string(boundPort());
   return listenFd_ >= 0;
 }
 

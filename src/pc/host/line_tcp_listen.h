@@ -8,7 +8,10 @@
 namespace pc::host {
 
 // "tcp-listen HOST:PORT": listens from the start; opening the port waits a
-// bounded time for one caller to connect. Carrier while connected.
+// bounded time for one caller to connect. Carrier while connected. While it
+// has its caller it does not listen, so a second caller is refused at once
+// instead of hanging in the kernel's backlog; raising DTR after a hang-up
+// listens again.
 class TcpListenLine final : public ConnectionLine {
  public:
   TcpListenLine(HostAndPort address, int callerWaitMilliseconds);
@@ -21,8 +24,12 @@ class TcpListenLine final : public ConnectionLine {
  protected:
   int Answer(int waitMilliseconds) override;
   int AnswerDescriptor() const override { return listenFd_; }
+  void CallTaken() override { StopListening(); }
+  void PrepareToAnswer() override;
 
  private:
+  void StopListening();
+
   HostAndPort address_;
   int listenFd_ = -1;
 };

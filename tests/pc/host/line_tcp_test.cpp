@@ -54,21 +54,24 @@ TEST_F(TcpListenLineTest, AnswersOneCallerWhoseLeavingIsCarrierLoss) {
   EXPECT_FALSE(line.Inputs().dcd);
 }
 
-TEST_F(TcpListenLineTest, DroppingDtrClosesTheCallAndOnlyARaisedDtrAnswersAgain) {
-  int caller = ConnectTo(line.boundPort());
+TEST_F(TcpListenLineTest, WhileACallLastsOrDtrIsDownNobodyElseGetsThrough) {
+  int port = line.boundPort();
+  int caller = ConnectTo(port);
   line.SetOutputs(true, true);
   ASSERT_TRUE(line.Inputs().dcd);
+  EXPECT_EQ(ConnectTo(port), -1) << "a second caller is refused at once, not left in the backlog";
+
   line.SetOutputs(false, false);
   EXPECT_FALSE(line.Inputs().dcd);
   EXPECT_EQ(ReadFrom(caller, 1), "") << "the caller sees the connection close";
   close(caller);
+  EXPECT_EQ(ConnectTo(port), -1) << "no answer while DTR is down";
 
-  int next = ConnectTo(line.boundPort());
-  ASSERT_GE(next, 0);
-  line.Service();
-  EXPECT_FALSE(line.Inputs().dcd) << "no answer while DTR is down";
   line.SetOutputs(true, true);
-  EXPECT_TRUE(line.Inputs().dcd);
+  EXPECT_EQ(line.boundPort(), port) << "raising DTR listens again on the same port";
+  int next = ConnectTo(port);
+  ASSERT_GE(next, 0);
+  EXPECT_TRUE(ServiceUntil(line, [&] { return line.Inputs().dcd; }));
   close(next);
 }
 
