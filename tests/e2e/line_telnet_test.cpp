@@ -25,8 +25,7 @@ bool WaitUntilListening(Output output) {
   return true;
 }
 
-const std::filesystem::path kCallerTool =
-    std::filesystem::path(TANDREL_BINARY).parent_path() / "tools" / "caller" / "caller";
+const std::filesystem::path kCallerTool = CALLER_BINARY;
 
 TEST(TelnetLine, ThePlainTelnetClientIsInCharacterModeWithTheDoorsEcho) {
   if (!e2e::HaveProgram("tmux") || !e2e::HaveProgram("telnet")) {

@@ -19,8 +19,7 @@ namespace {
 
 using e2e::ShellQuoted;
 
-const std::filesystem::path kCallerTool =
-    std::filesystem::path(TANDREL_BINARY).parent_path() / "tools" / "caller" / "caller";
+const std::filesystem::path kCallerTool = CALLER_BINARY;
 
 // The menu as a terminal shows it, started with `terminal` on the door's
 // tcp-listen line; the door's COM1 has `lineOptions` besides.
