@@ -17,6 +17,7 @@
 
 #include "pc/child_group_guard.h"
 #include "pc/child_line_relay.h"
+#include "pc/exec_report.h"
 
 namespace pc {
 namespace {
@@ -116,24 +117,10 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   if (line < 0 || dup2(line, STDIN_FILENO) < 0 || dup2(line, STDOUT_FILENO) < 0 ||
       dup2(consoleWrite, STDERR_FILENO) < 0 ||
       (!setup.directory.empty() && chdir(setup.directory.c_str()) != 0)) {
-    int error = errno;
-    [[maybe_unused]] ssize_t ignored = write(reportWrite, &error, sizeof error);
-    _exit(127);
+    ReportExecFailure(reportWrite);
   }
   execve(setup.program.c_str(), argv, envp);
-  int error = errno;
-  [[maybe_unused]] ssize_t ignored = write(reportWrite, &error, sizeof error);
-  _exit(127);
-}
-
-// 0 once exec succeeded (the close-on-exec pipe closed empty), else its errno.
-int StartError(int reportRead) {
-  int error = 0;
-  ssize_t got;
-  do {
-    got = read(reportRead, &error, sizeof error);
-  } while (got < 0 && errno == EINTR);
-  return got == static_cast<ssize_t>(sizeof error) ? error : 0;
+  ReportExecFailure(reportWrite);
 }
 
 void DrainConsole(int fd, const HostChildSetup& setup, bool& open) {
@@ -327,7 +314,7 @@ HostChildResult RunHostChild(const HostChildSetup& setup) {
   report.CloseWrite();
   if (setup.lineRelay != nullptr) setup.lineRelay->CloseChildEnd();
 
-  result.startError = StartError(report.fds[0]);
+  result.startError = ExecFailureFrom(report.fds[0]);
   ChildWait wait(setup, pid, console.fds[0]);
   wait.Run(result);
   gChildGroup = 0;

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 
+#include "pc/exec_report.h"
 #include "pc/host/idle_participant.h"
 
 extern char** environ;
@@ -44,24 +45,10 @@ void CloseDoorDescriptorsOnExec() {
   int quiet = open("/dev/null", O_RDWR);
   if (quiet < 0 || dup2(quiet, STDIN_FILENO) < 0 || dup2(quiet, STDOUT_FILENO) < 0 ||
       dup2(quiet, STDERR_FILENO) < 0) {
-    int error = errno;
-    [[maybe_unused]] ssize_t ignored = write(reportWrite, &error, sizeof error);
-    _exit(127);
+    ReportExecFailure(reportWrite);
   }
   execve(argv[0], argv, environ);
-  int error = errno;
-  [[maybe_unused]] ssize_t ignored = write(reportWrite, &error, sizeof error);
-  _exit(127);
-}
-
-// 0 once exec succeeded (the close-on-exec pipe closed empty), else its errno.
-int StartErrorFrom(int reportRead) {
-  int error = 0;
-  ssize_t got;
-  do {
-    got = read(reportRead, &error, sizeof error);
-  } while (got < 0 && errno == EINTR);
-  return got == static_cast<ssize_t>(sizeof error) ? error : 0;
+  ReportExecFailure(reportWrite);
 }
 
 int OpenProcessDescriptor(pid_t pid) {
@@ -96,7 +83,7 @@ class HostProgram::Process final : public IdleParticipant {
     }
     setpgid(child, child);  // here too: the group must exist before a kill is sent to it
     pid = child;
-    startError = StartErrorFrom(report[0]);
+    startError = ExecFailureFrom(report[0]);
     close(report[0]);
     pidfd = OpenProcessDescriptor(child);
   }
