@@ -36,17 +36,7 @@ std::optional<int> RunOnLine(int line, const std::vector<std::string>& argv,
     execvp(args[0], args.data());
     _exit(127);
   }
-  auto deadline = DeadlineIn(seconds);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (Clock::now() >= deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return std::nullopt;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return ExitCodeWithin(pid, seconds);
 }
 
 TEST(ChildLine, AnUnannouncedUploadAfterATerminalThatSpokeFirstGetsTheTypedDescription) {

@@ -52,6 +52,22 @@ inline bool WaitForPath(const std::filesystem::path& path, double seconds) {
   return false;
 }
 
+// The exit code of a program a test started (-1 when a signal ended it), or
+// nothing, with the program killed, when it still runs at the deadline.
+inline std::optional<int> ExitCodeWithin(pid_t pid, double seconds) {
+  auto deadline = DeadlineIn(seconds);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (Clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 inline std::string ShellQuoted(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);

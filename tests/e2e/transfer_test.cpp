@@ -69,17 +69,7 @@ class TransferCaller {
       execvp(args[0], args.data());
       _exit(127);
     }
-    auto deadline = DeadlineIn(seconds);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (Clock::now() >= deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return std::nullopt;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ExitCodeWithin(pid, seconds);
   }
   void HangUp() { line_.HangUp(); }
   const std::string& received() const { return line_.received(); }
