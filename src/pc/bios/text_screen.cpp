@@ -162,11 +162,6 @@ void TextScreen::Restore(const TextScreen& saved) {
   Touch();
 }
 
-void TextScreen::ClearWindow() {
-  Fill(window_, Cell{' ', attribute_});
-  SetCursor(window_.top, window_.left);
-}
-
 void TextScreen::WriteTeletype(std::string_view bytes) {
   for (char c : bytes) WriteTeletype(static_cast<uint8_t>(c));
 }

@@ -78,8 +78,6 @@ class TextScreen {
   // up when the cursor passes its bottom.
   void WriteTeletype(std::string_view bytes);
   void WriteTeletype(uint8_t byte);
-  // Blanks the window in the current attribute; the cursor to its top left.
-  void ClearWindow();
 
   // Puts back the cells, cursor, attribute and window a copy of the screen
   // held (what another program wrote over it goes); the revision moves on

@@ -23,9 +23,8 @@ class CharacterDevice {
   virtual DosResult<uint32_t> Write(std::span<const uint8_t> data) {
     return {kOk, static_cast<uint32_t>(data.size())};
   }
-  // IOCTL 4407h and 4406h.
+  // IOCTL 4407h.
   virtual bool ReadyForOutput() const { return true; }
-  virtual bool ReadyForInput() const { return false; }
   // The low bits of the IOCTL 4400h device word (standard input, output,
   // NUL, clock); bit 7 (a device) is added by DOS.
   virtual uint16_t InformationBits() const { return 0; }

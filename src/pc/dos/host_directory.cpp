@@ -114,11 +114,6 @@ void AppendHostName(std::string& path, std::string_view name) {
   path += name;
 }
 
-bool HostPathExists(const std::string& hostPath) {
-  struct stat info;
-  return stat(hostPath.c_str(), &info) == 0;
-}
-
 bool IsHostDirectory(const std::string& hostPath) {
   struct stat info;
   return stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

@@ -34,7 +34,6 @@ std::string ShortNameOf(const std::string& hostDirectory, const std::string& hos
 std::string JoinHostPath(const std::string& directory, std::string_view name);
 // The same, in place: a host path grown one name at a time.
 void AppendHostName(std::string& path, std::string_view name);
-bool HostPathExists(const std::string& hostPath);
 bool IsHostDirectory(const std::string& hostPath);
 
 }  // namespace pc::dos

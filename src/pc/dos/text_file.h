@@ -51,7 +51,6 @@ class TextFile {
   // Makes at least one unread byte available; false at the end of the file.
   DosResult<bool> Fill();
   size_t FindStop(size_t from) const;
-  bool PeekEnd();
 
   FileSystem& files_;
   Handle handle_ = 0;

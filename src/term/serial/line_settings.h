@@ -1,13 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 namespace serial {
 
 enum class Parity : uint8_t { kNone = 0, kOdd = 1, kEven = 2, kMark = 3, kSpace = 4 };
-
-std::string_view ParityName(Parity parity);
 
 struct LineSettings {
   uint32_t speed = 0;

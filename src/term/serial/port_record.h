@@ -9,6 +9,7 @@
 #include "pc/io_bus.h"
 #include "pc/uart_registers.h"
 #include "term/serial/line_settings.h"
+#include "term/serial/port_options.h"
 #include "term/serial/ring_buffer.h"
 #include "term/serial/uart_class.h"
 #include "term/serial/uart_state.h"
@@ -131,8 +132,8 @@ class PortRecord {
   bool softwareFlow = false;
   uint16_t softwareFull = 0;
   uint16_t softwareResume = 0;
-  uint8_t xonChar = 0x11;
-  uint8_t xoffChar = 0x13;
+  uint8_t xonChar = kDefaultXon;
+  uint8_t xoffChar = kDefaultXoff;
   bool xoffReceived = false;  // output held
   bool xoffSent = false;      // input held
   // A flow character that found the transmitter busy goes out before the next byte.
