@@ -86,9 +86,12 @@ TEST(KeepLeftovers, MovesEverythingIntoTheKeptFolderAndNotesEach) {
   EXPECT_NE(notes.find("6 bytes"), std::string::npos) << notes;
 }
 
-TEST(DeleteNormalFiles, AMissingDirectoryIsNoError) {
+TEST(DeleteNormalFiles, AMissingDirectoryIsNoErrorAndMakesNothing) {
   sim::SimMachine sim;
+  sim.drive().Write("KEEP.TXT", "kept");
   DeleteNormalFiles(sim.machine().files(), "C:\\NOWHERE");
+  EXPECT_FALSE(std::filesystem::exists(sim.root() / "NOWHERE"));
+  EXPECT_EQ(sim.drive().Read("KEEP.TXT"), "kept");
 }
 
 }  // namespace

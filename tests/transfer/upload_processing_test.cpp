@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "bbs/listing_line.h"
 #include "format/day_number.h"
 #include "format/text.h"
 #include "host_files.h"
@@ -27,9 +26,21 @@ constexpr char kDoorDirectory[] = "C:\\DOORS\\TANDREL\\";
 constexpr char kFallback[] = "C:\\DOORS\\TANDREL\\UPLOADS\\";
 const int32_t kToday = format::DayNumberOf(20, 12, 2026);
 
-// The listing line of an upload made today, as it reaches SFFILES.BBS.
+// The listing line of an upload made today, as it reaches SFFILES.BBS: the
+// name in 12 columns, the size in 9 with thousands commas, the date, the
+// description. Written out here, not by the door's own formatter.
+std::string ListingText(const std::string& name, int32_t size, const std::string& description) {
+  std::string digits = std::to_string(size), sized;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) sized += ',';
+    sized += digits[i];
+  }
+  return name + std::string(name.size() < 12 ? 12 - name.size() : 0, ' ') +
+         std::string(9 - sized.size(), ' ') + sized + "  12-20-26  " + description;
+}
+
 std::string Listed(const std::string& name, int32_t size, const std::string& description) {
-  return bbs::FormatListingLine({name, size, description}, kToday) + "\r\n";
+  return ListingText(name, size, description) + "\r\n";
 }
 
 // S, Enter at the prompt, the description answers in order, a key at the
@@ -117,9 +128,8 @@ TEST(Uploads, EmptyAndSysOpOnlyDescriptions) {
             Listed("EMPTY.TXT", 1, "No description given"));
   EXPECT_EQ(t.bbs.ReadHost(std::string(kUploads) + "NOTE.TXT"), std::string(512, 'n'));
   std::string note = t.bbs.ReadHost(t.bbs.tree().systemDirectory + "HEYSYSOP.LOG");
-  EXPECT_NE(
-      note.find("  " + bbs::FormatListingLine({"NOTE.TXT", 512, "\\For Your Eyes Only"}, kToday)),
-      std::string::npos)
+  EXPECT_NE(note.find("  " + ListingText("NOTE.TXT", 512, "\\For Your Eyes Only")),
+            std::string::npos)
       << note;
   EXPECT_TRUE(t.Logged("\xAE\xAA Uploaded   NOTE.TXT"));
 }

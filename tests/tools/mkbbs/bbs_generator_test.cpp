@@ -79,7 +79,11 @@ TEST(GenerateBbs, BuildsWhatTheTestsRelyOn) {
       }
     }
   }
-  EXPECT_TRUE(emptyArea && kindOne && noSlash && marks && plainSize);
+  EXPECT_TRUE(emptyArea) << "no area without files";
+  EXPECT_TRUE(kindOne) << "no area whose listing is SFFILES.<number>";
+  EXPECT_TRUE(noSlash) << "no area directory without its closing backslash";
+  EXPECT_TRUE(marks) << "no listing with continuation marks";
+  EXPECT_TRUE(plainSize) << "no listing line with a size written without commas";
   EXPECT_EQ(tree.areas[1].files.front().name, tree.areas[0].files.front().name);
   EXPECT_EQ(std::filesystem::file_size(tree.HostPath(tree.bbsDirectory + "SFEVENTS.DAT")), 117u);
   EXPECT_EQ(std::filesystem::file_size(tree.HostPath(tree.bbsDirectory + "SFFAREA.DAT")), 8u * 256);
