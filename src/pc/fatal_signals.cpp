@@ -12,10 +12,13 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "pc/host/write_all.h"
 #include "pc/runtime_failure.h"
 
 namespace pc {
 namespace {
+
+using host::WriteAll;
 
 constexpr int kFatalSignals[] = {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGABRT};
 constexpr int kSignalCount = sizeof(kFatalSignals) / sizeof(kFatalSignals[0]);
@@ -118,17 +121,6 @@ size_t AppendHex4(char* buffer, size_t size, uint32_t value) {
   static const char kDigits[] = "0123456789ABCDEF";
   for (int shift = 12; shift >= 0; shift -= 4) buffer[size++] = kDigits[(value >> shift) & 0xF];
   return size;
-}
-
-bool WriteAll(int descriptor, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t written = write(descriptor, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
 }
 
 void OnFatalSignal(int signal, siginfo_t* info, void* context) {

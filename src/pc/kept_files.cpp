@@ -10,9 +10,12 @@
 #include <cstdio>
 
 #include "pc/dos/file_stamp.h"
+#include "pc/host/write_all.h"
 
 namespace pc {
 namespace {
+
+using host::WriteAll;
 
 constexpr int kMostTries = 1000;
 
@@ -42,17 +45,6 @@ uint64_t BytesBelow(const std::string& path, int depth) {
   uint64_t bytes = 0;
   for (const std::string& name : NamesIn(path)) bytes += BytesBelow(Join(path, name), depth + 1);
   return bytes;
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t put = write(fd, data, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    data += put;
-    size -= static_cast<size_t>(put);
-  }
-  return true;
 }
 
 // 0, or the errno of a rename that never replaces what stands at `to`.

@@ -8,20 +8,12 @@
 #include <string>
 
 #include "caller/screen_translation.h"
+#include "pc/host/write_all.h"
 
 namespace caller {
 namespace {
 
-bool WriteAll(int fd, const char* bytes, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, bytes, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
-}
+using pc::host::WriteAll;
 
 }  // namespace
 

@@ -8,9 +8,12 @@
 #include <cstdio>
 
 #include "hslink/child_program.h"
+#include "pc/host/write_all.h"
 
 namespace caller {
 namespace {
+
+using pc::host::WriteAll;
 
 constexpr int kEndWaitMilliseconds = 10000;
 constexpr int kZfinRepeatMilliseconds = 2000;
@@ -25,16 +28,6 @@ void Say(const std::string& text) {
   std::string line = "caller: " + text + "\r\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
 }
 
 // The lrzsz program on the line; the line's modes as the relay had them after it.

@@ -2,21 +2,9 @@
 
 #include <unistd.h>
 
-#include <cerrno>
+#include "pc/host/write_all.h"
 
 namespace pc::host {
-namespace {
-
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = write(fd, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<size_t>(written));
-  }
-}
-
-}  // namespace
 
 void WriteStandardOutput(std::string_view text) {
   WriteAll(STDOUT_FILENO, text);
