@@ -38,6 +38,30 @@ TEST(Examples, TheMachineFileIsAcceptedAsItsNotesSay) {
   EXPECT_EQ(config.consoleMode, pc::ConsoleMode::kTerminal);
 }
 
+// The node files for the other kinds of line are read as node1.machine is,
+// and give the line their notes say.
+TEST(Examples, TheLineExamplesGiveTheLinesTheirNotesSay) {
+  struct Case {
+    const char* file;
+    const char* binding;
+    pc::LineCharset charset;
+  };
+  for (const Case& example : {
+           Case{"telnet-node.machine", "telnet-listen 0.0.0.0:2302", pc::LineCharset::kCp437},
+           Case{"stdio-node.machine", "stdio", pc::LineCharset::kCp437},
+           Case{"utf8-line.machine", "fd 3", pc::LineCharset::kUtf8},
+       }) {
+    SCOPED_TRACE(example.file);
+    pc::MachineConfig config = pc::ParseMachineFile(ReadExample(example.file), example.file);
+    EXPECT_EQ(config.drives.at('C'), "/srv/bbs");
+    ASSERT_EQ(config.serial.size(), 1u);
+    EXPECT_EQ(config.serial[0].binding, example.binding);
+    EXPECT_EQ(config.serial[0].charset, example.charset);
+    EXPECT_EQ(config.programPath, "C:\\DOORS\\TANDREL\\TANDREL.EXE");
+    EXPECT_EQ(config.consoleTerminal, "");
+  }
+}
+
 TEST(Examples, TheConfigurationFileHoldsOnlyKeysAndComments) {
   std::string text = ReadExample("TANDREL.CFG");
   ASSERT_FALSE(text.empty());
