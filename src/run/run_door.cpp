@@ -5,9 +5,11 @@
 
 #include "bbs/file_areas.h"
 #include "format/case_map.h"
+#include "format/path_text.h"
 #include "pc/dos/country.h"
 #include "run/abort_reason_places.h"
 #include "run/door.h"
+#include "run/work_directory.h"
 #include "term/serial/serial_driver.h"
 #include "term/serial/serial_port.h"
 
@@ -42,9 +44,9 @@ void LoadAreas(Door& door) {
   if (abort) door.AbortDoor(*abort);
 }
 
-// Uploads the door cannot copy to DEST= are left in the door's own
-// directory, where nobody looks for them: a DEST= that is not there is named
-// for the SysOp from the start, before any caller's upload goes astray.
+// Uploads the door cannot copy to DEST= go to the fallback folder beside
+// the door, where nobody looks for them: a DEST= that is not there is named
+// for the SysOp, so that no caller's upload goes astray unnoticed.
 void NoteMissingUploadDirectory(Door& door) {
   const DoorState& s = door.state();
   const std::string& directory = s.DoorConfig.UploadDirectory;
@@ -52,8 +54,8 @@ void NoteMissingUploadDirectory(Door& door) {
   pc::dos::FileSystem& files = door.machine().files();
   if (files.HostPath(directory).ok()) return;
   door.machine().AddEndNotice("DEST=" + directory + " (" + HostPathTried(files, directory) +
-                              "): no such directory; uploads go to the door's directory " +
-                              s.DoorDirectory);
+                              "): no such directory; uploads go to " +
+                              FallbackDirectoryFor(format::EnsureDirSlash(s.DoorDirectory)));
 }
 
 }  // namespace

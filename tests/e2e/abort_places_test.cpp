@@ -151,8 +151,8 @@ TEST(AbortPlaces, AMissingUploadDirectoryIsNamed) {
   EXPECT_EQ(ended.exitCode, 0);
   std::string root = std::filesystem::absolute(tree.driveRoot).lexically_normal().string();
   EXPECT_EQ(ended.standardError, "tandrel: DEST=C:\\FILES\\NOWHERE\\ (" + root +
-                                     "/FILES/NOWHERE/): no such directory; uploads go to the "
-                                     "door's directory C:\\DOORS\\TANDREL\\\n");
+                                     "/FILES/NOWHERE/): no such directory; uploads go to "
+                                     "C:\\DOORS\\TANDREL\\UPLOADS\\\n");
 
   // The directory mkbbs makes is there: nothing to say.
   sim::TempDirectory good;
