@@ -162,12 +162,14 @@ bool Machine::ServiceParticipants() {
   size_t freeKeySlots = keyboard_.FreeSlots();
   // A participant may remove itself while being serviced.
   std::vector<IdleParticipant*> snapshot = participants_;
+  bool settled = false;
   for (IdleParticipant* participant : snapshot) {
     if (std::find(participants_.begin(), participants_.end(), participant) != participants_.end()) {
       participant->Service();
+      settled |= participant->Settled();
     }
   }
-  return interruptsTaken_ != interrupts || keyboard_.FreeSlots() < freeKeySlots;
+  return settled || interruptsTaken_ != interrupts || keyboard_.FreeSlots() < freeKeySlots;
 }
 
 void Machine::WaitOnHost() {
@@ -194,14 +196,14 @@ void Machine::HandOverEndingSignal() {
 
 void Machine::Idle() {
   HandOverEndingSignal();
-  bool takenIn = ServiceParticipants();
+  bool changed = ServiceParticipants();
   if (VirtualClock* virtualTime = virtualClock()) {
     for (size_t i = 0; i < simulationSteps_.size(); ++i) simulationSteps_[i]();
     virtualTime->AdvanceTicks(1);
   } else {
-    // What came in is for the waiting loop to look at now: a quick answer
-    // must not wait out the rest of a tick.
-    if (takenIn) return;
+    // What came in (or a transmitter that ran empty) is for the waiting loop
+    // to look at now: a quick answer must not wait out the rest of a tick.
+    if (changed) return;
     WaitOnHost();
   }
   ServiceParticipants();

@@ -155,7 +155,7 @@ class Machine {
 
  private:
   // Services every participant; true when that took anything in (a key, or a
-  // device that raised an interrupt).
+  // device that raised an interrupt) or a participant settled something.
   bool ServiceParticipants();
   void WaitOnHost();
 

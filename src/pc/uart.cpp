@@ -461,6 +461,7 @@ void Uart::InterruptPoint() {
 }
 
 void Uart::Service() {
+  bool wasEmpty = (TransmitterStatus() & kLsrTransmitterEmpty) != 0;
   line_->Service();
   SampleModemInputs();
   UpdateIrq();
@@ -468,6 +469,7 @@ void Uart::Service() {
   PumpTransmitter();
   PumpReceiver();
   InterruptPoint();
+  transmitterEmptied_ = !wasEmpty && (TransmitterStatus() & kLsrTransmitterEmpty) != 0;
 }
 
 void Uart::AddPollDescriptors(std::vector<pollfd>& fds) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "pc/clock.h"
-#include "pc/host/line_binding.h"
 #include "pc/host/idle_participant.h"
+#include "pc/host/line_binding.h"
 #include "pc/io_bus.h"
 #include "pc/line_pacer.h"
 #include "pc/machine_file.h"
@@ -43,6 +43,7 @@ class Uart : public IoDevice, public IdleParticipant {
   void WritePort(uint16_t offset, uint8_t value) override;
 
   void Service() override;
+  bool Settled() const override { return transmitterEmptied_; }
   void AddPollDescriptors(std::vector<pollfd>& fds) override;
 
   UartType type() const { return type_; }
@@ -133,6 +134,7 @@ class Uart : public IoDevice, public IdleParticipant {
 
   UartFifo<uint8_t, kFifoSize> transmit_;
   std::optional<uint8_t> shiftRegister_;
+  bool transmitterEmptied_ = false;      // the last Service saw the transmitter run empty
   bool transmitEmptyInterrupt_ = false;  // THRE latched: cleared by IIR read or THR write
 
   uint8_t modemInputs_ = 0;  // MSR bits 4-7

@@ -14,6 +14,11 @@ class IdleParticipant {
   virtual void Service() = 0;
   // Host descriptors whose readiness should end the idle wait early.
   virtual void AddPollDescriptors(std::vector<pollfd>& fds) { (void)fds; }
+  // Whether the last Service finished something that a waiting loop may be
+  // waiting for and that no interrupt or key tells of: a transmitter whose
+  // last character the host has just taken. The idle wait then ends at once
+  // instead of sleeping out the tick.
+  virtual bool Settled() const { return false; }
 };
 
 }  // namespace pc
