@@ -43,7 +43,7 @@ bool ChildLineRelay::Open() {
   fcntl(relayEnd_, F_SETFL, fcntl(relayEnd_, F_GETFL) | O_NONBLOCK);
   // A transfer's bytes are binary: a telnet line still escapes them, a
   // character set no longer translates them.
-  if (host::LineStream* stream = line_.OutputStream()) (void)stream;
+  if (host::LineStream* stream = line_.OutputStream()) stream->SetProgramRunning(true);
   return true;
 }
 
