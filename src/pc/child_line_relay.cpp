@@ -30,6 +30,7 @@ ChildLineRelay::ChildLineRelay(host::LineBinding& line, std::string heldInput)
     : line_(line), toChild_(std::move(heldInput)) {}
 
 ChildLineRelay::~ChildLineRelay() {
+  if (host::LineStream* stream = line_.OutputStream()) stream->SetProgramRunning(false);
   CloseChildEnd();
   if (relayEnd_ >= 0) close(relayEnd_);
 }
@@ -40,6 +41,9 @@ bool ChildLineRelay::Open() {
   relayEnd_ = pair[0];
   childEnd_ = pair[1];
   fcntl(relayEnd_, F_SETFL, fcntl(relayEnd_, F_GETFL) | O_NONBLOCK);
+  // A transfer's bytes are binary: a telnet line still escapes them, a
+  // character set no longer translates them.
+  if (host::LineStream* stream = line_.OutputStream()) stream->SetProgramRunning(true);
   return true;
 }
 

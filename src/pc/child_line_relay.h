@@ -14,10 +14,11 @@ class LineBinding;
 // The caller's line as a child program sees it: one end of a socket pair is
 // the child's standard input and output, and the door moves bytes between
 // the other end and the line binding while the child runs. The child so
-// reads what was on the way to the door's UART before it started, and every
-// layer the binding has (protocol or character-set filters) stays between
-// the child and the caller, as it is between the UART and the caller. When
-// the caller goes, the child's input ends.
+// reads what was on the way to the door's UART before it started, and the
+// line's protocol (telnet) stays between the child and the caller, escaping
+// and unescaping, as it is between the UART and the caller; a character set
+// does not, as a transfer's bytes are binary. When the caller goes, the
+// child's input ends.
 class ChildLineRelay {
  public:
   // `heldInput`: bytes that came from the caller and were held on the way

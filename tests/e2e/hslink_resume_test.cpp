@@ -103,89 +103,6 @@ class CountingWire {
   std::thread thread_;
 };
 
-// The caller tool with its keyboard and screen on pipes; the screen raw.
-class CallerTool {
- public:
-  CallerTool(const std::vector<std::string>& arguments, const std::filesystem::path& logPath) {
-    std::vector<std::string> argv = {std::string(CALLER_BINARY), "--raw"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    int keys[2], screen[2];
-    EXPECT_EQ(pipe2(keys, O_CLOEXEC), 0);
-    EXPECT_EQ(pipe2(screen, O_CLOEXEC), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
-      int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(keys[0], 0);
-      dup2(screen[1], 1);
-      dup2(log, 2);
-      execv(args[0], args.data());
-      _exit(127);
-    }
-    close(keys[0]);
-    close(screen[1]);
-    keys_ = keys[1];
-    screen_ = screen[0];
-  }
-  ~CallerTool() {
-    close(keys_);
-    if (screen_ >= 0) close(screen_);
-    if (!exit_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  void Keys(const std::string& keys) {
-    ASSERT_EQ(write(keys_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-  // Reads the screen until `text` has come after what the last wait found.
-  bool WaitFor(const std::string& text) {
-    auto deadline = DeadlineIn(kPatience);
-    char buffer[4096];
-    while (shown_.find(text, from_) == std::string::npos && Clock::now() < deadline) {
-      pollfd in{screen_, POLLIN, 0};
-      if (poll(&in, 1, 100) <= 0) continue;
-      ssize_t n = read(screen_, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      shown_.append(buffer, static_cast<size_t>(n));
-    }
-    size_t at = shown_.find(text, from_);
-    if (at == std::string::npos) return false;
-    from_ = at + text.size();
-    return true;
-  }
-  std::optional<int> WaitExit(double seconds) {
-    // The screen is read on, so that the tool never waits on a full pipe.
-    auto deadline = DeadlineIn(seconds);
-    char buffer[4096];
-    while (!exit_ && Clock::now() < deadline) {
-      int status;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exit_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        break;
-      }
-      pollfd in{screen_, POLLIN, 0};
-      if (poll(&in, 1, 20) > 0 && read(screen_, buffer, sizeof buffer) <= 0) {
-        close(screen_);
-        screen_ = -1;
-      }
-    }
-    return exit_;
-  }
-  const std::string& shown() const { return shown_; }
-
- private:
-  pid_t pid_ = -1;
-  int keys_ = -1;
-  int screen_ = -1;
-  std::string shown_;
-  size_t from_ = 0;
-  std::optional<int> exit_;
-};
-
 class HslinkResume : public testing::Test {
  protected:
   void SetUp() override {
@@ -234,7 +151,7 @@ class HslinkResume : public testing::Test {
     std::vector<std::string> arguments = {"127.0.0.1:" + std::to_string(wire.port()), "--wait",
                                           "20", "--download-dir", Received().string()};
     if (resume) arguments.push_back("--resume");
-    CallerTool caller(arguments, directory_.path() / (name + "-caller.txt"));
+    CallerTool caller(arguments, directory_.path() / (name + "-caller.txt"), kPatience);
     auto step = [&](const std::string& shown, const std::string& keys) {
       EXPECT_TRUE(caller.WaitFor(shown)) << name << ": " << shown << "\n" << caller.shown();
       caller.Keys(keys);

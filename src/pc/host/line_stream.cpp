@@ -13,9 +13,11 @@
 namespace pc::host {
 namespace {
 
-// Small reads: what is read but not yet in the UART is on the wire, and a
-// program that inherits the line later would not see it.
+// Small reads while the door reads: what is read but not yet in the UART
+// waits outside the machine's model of the wire. A program run on the line
+// drains it as fast as the caller sends.
 constexpr size_t kReadChunk = 64;
+constexpr size_t kProgramReadChunk = 4096;
 
 bool WouldBlock(int error) {
   return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
@@ -68,6 +70,11 @@ void LineStream::UseLayers(std::unique_ptr<LineLayers> layers) {
   HoldReply(layerOut_);
 }
 
+void LineStream::SetProgramRunning(bool running) {
+  programRunning_ = running;
+  if (fd_ >= 0 && !peerGone_) writeLimit_ = OpenWriteLimit();
+}
+
 void LineStream::Close() {
   if (fd_ >= 0 && owned_) close(fd_);
   fd_ = outFd_ = -1;
@@ -87,8 +94,8 @@ size_t LineStream::ReadRaw(uint8_t* into, size_t room) {
 }
 
 void LineStream::Fill() {
-  if (layers_) return FillThroughLayers();
-  in_.resize(kReadChunk);
+  if (Filtering()) return FillThroughLayers();
+  in_.resize(programRunning_ ? kProgramReadChunk : kReadChunk);
   inPos_ = 0;
   in_.resize(ReadRaw(in_.data(), in_.size()));
 }
@@ -101,13 +108,31 @@ void LineStream::FillThroughLayers() {
   constexpr int kReadsAtOnce = 8;
   in_.clear();
   inPos_ = 0;
-  uint8_t chunk[kReadChunk];
+  uint8_t chunk[kProgramReadChunk];
+  size_t room = programRunning_ ? kProgramReadChunk : kReadChunk;
   for (int read = 0; read < kReadsAtOnce && in_.empty(); ++read) {
-    size_t got = ReadRaw(chunk, sizeof chunk);
+    size_t got = ReadRaw(chunk, room);
     if (got == 0) return;
-    layerReply_.clear();
-    layers_->FromCaller(std::span<const uint8_t>(chunk, got), in_, layerReply_);
-    HoldReply(layerReply_);
+    FromCallerThroughLayers(std::span<const uint8_t>(chunk, got));
+  }
+}
+
+void LineStream::FromCallerThroughLayers(std::span<const uint8_t> bytes) {
+  layerReply_.clear();
+  if (programRunning_) {
+    layers_->ProtocolFromCaller(bytes, in_, layerReply_);
+  } else {
+    layers_->FromCaller(bytes, in_, layerReply_);
+  }
+  HoldReply(layerReply_);
+}
+
+void LineStream::ToCallerThroughLayers(uint8_t value) {
+  layerOut_.clear();
+  if (programRunning_) {
+    layers_->ProtocolToCaller(value, layerOut_);
+  } else {
+    layers_->ToCaller(value, layerOut_);
   }
 }
 
@@ -119,13 +144,6 @@ void LineStream::HoldReply(const LineBytes& reply) {
   outSize_ += reply.size();
 }
 
-LineBytes LineStream::TakeBufferedInput() {
-  LineBytes rest(in_.begin() + static_cast<std::ptrdiff_t>(inPos_), in_.end());
-  in_.clear();
-  inPos_ = 0;
-  return rest;
-}
-
 std::optional<uint8_t> LineStream::Read() {
   if (!HasBufferedInput()) Fill();
   if (!HasBufferedInput()) return std::nullopt;
@@ -134,7 +152,7 @@ std::optional<uint8_t> LineStream::Read() {
 
 bool LineStream::WriteWhenFull(uint8_t value) {
   if (fd_ < 0 || peerGone_) return true;  // nobody listens: the byte goes nowhere
-  if (layers_) return WriteThroughLayers(value);
+  if (Filtering()) return WriteThroughLayers(value);
   if (outSize_ >= kHeldOutputLimit) Flush();
   if (outSize_ >= kHeldOutputLimit) return false;
   out_[outSize_++] = value;
@@ -148,8 +166,7 @@ bool LineStream::WriteThroughLayers(uint8_t value) {
   if (outSize_ + most > kHeldOutputLimit) Flush();
   if (peerGone_) return true;
   if (outSize_ + most > kHeldOutputLimit) return false;
-  layerOut_.clear();
-  layers_->ToCaller(value, layerOut_);
+  ToCallerThroughLayers(value);
   std::memcpy(out_.data() + outSize_, layerOut_.data(), layerOut_.size());
   outSize_ += layerOut_.size();
   return true;

@@ -36,10 +36,11 @@ class LineStream {
   // UART, for every call from now on. Without them bytes pass untouched.
   void UseLayers(std::unique_ptr<LineLayers> layers);
   bool HasLayers() const { return layers_ != nullptr; }
+  // While a program run on the line speaks through it (a transfer), only the
+  // protocol layers (telnet) stay between it and the caller: its bytes are
+  // binary, so no character set translates them.
+  void SetProgramRunning(bool running);
   LineLayers* layers() const { return layers_.get(); }
-  // The caller's bytes read and filtered but not yet taken, handed on to
-  // whoever takes the line next (a program run on it).
-  LineBytes TakeBufferedInput();
   // Closes (or lets go of) the descriptor; held bytes are dropped.
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
@@ -81,7 +82,11 @@ class LineStream {
   // A layer's answer to the caller, held with the door's bytes; dropped
   // when the caller has let that much go unread.
   void HoldReply(const LineBytes& reply);
-  size_t OpenWriteLimit() const { return layers_ ? 0 : kHeldOutputLimit; }
+  // Whether bytes pass through layers now, and which of them.
+  bool Filtering() const { return layers_ && (!programRunning_ || layers_->HasProtocol()); }
+  void FromCallerThroughLayers(std::span<const uint8_t> bytes);
+  void ToCallerThroughLayers(uint8_t value);
+  size_t OpenWriteLimit() const { return Filtering() ? 0 : kHeldOutputLimit; }
   void PeerHasGone() {
     peerGone_ = true;
     writeLimit_ = 0;
@@ -100,6 +105,7 @@ class LineStream {
   // untouched, none otherwise: the write of every byte asks one question.
   size_t writeLimit_ = 0;
   std::unique_ptr<LineLayers> layers_;
+  bool programRunning_ = false;
   LineBytes layerOut_, layerReply_;
 };
 
