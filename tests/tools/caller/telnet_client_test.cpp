@@ -34,8 +34,14 @@ TEST(CallerTelnet, AnswersTheDoorsOffersAndCarriesPlainBytesBothWays) {
 
   const std::string offers = "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x03\xFF\xFD\x18";
   ASSERT_EQ(write(door, offers.data(), offers.size()), static_cast<ssize_t>(offers.size()));
-  ASSERT_EQ(write(door, "a\xFF\xFF" "b", 4), 4);
-  EXPECT_EQ(ReadSome(plain, 3), "a\xFF" "b");
+  ASSERT_EQ(write(door,
+                  "a\xFF\xFF"
+                  "b",
+                  4),
+            4);
+  EXPECT_EQ(ReadSome(plain, 3),
+            "a\xFF"
+            "b");
   EXPECT_EQ(ReadSome(door, 12), "\xFF\xFD\x01\xFF\xFD\x03\xFF\xFB\x03\xFF\xFC\x18")
       << "DO ECHO, DO SGA, WILL SGA, and WONT for what a caller does not do";
 
