@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include "pc/child_group_guard.h"
 #include "pc/child_line_relay.h"
 #include "pc/exec_report.h"
+#include "pc/process_descriptor.h"
 
 namespace pc {
 namespace {
@@ -135,15 +135,6 @@ void DrainConsole(int fd, const HostChildSetup& setup, bool& open) {
     if (got == 0 || errno != EAGAIN) open = false;
     break;
   }
-}
-
-int OpenProcessDescriptor(pid_t pid) {
-#ifdef SYS_pidfd_open
-  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-#else
-  (void)pid;
-  return -1;
-#endif
 }
 
 class ChildWait {

@@ -4,7 +4,6 @@
 #include <linux/close_range.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "pc/exec_report.h"
 #include "pc/host/idle_participant.h"
+#include "pc/process_descriptor.h"
 
 extern char** environ;
 
@@ -49,15 +49,6 @@ void CloseDoorDescriptorsOnExec() {
   }
   execve(argv[0], argv, environ);
   ReportExecFailure(reportWrite);
-}
-
-int OpenProcessDescriptor(pid_t pid) {
-#ifdef SYS_pidfd_open
-  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-#else
-  (void)pid;
-  return -1;
-#endif
 }
 
 }  // namespace
