@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "pc/dos/file_stamp.h"
+#include "pc/dos/host_directory.h"
 #include "pc/host/write_all.h"
 
 namespace pc {
@@ -47,19 +48,6 @@ uint64_t BytesBelow(const std::string& path, int depth) {
   return bytes;
 }
 
-// 0, or the errno of a rename that never replaces what stands at `to`.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system without the flag: a hard link refuses an existing name too.
-  struct stat info;
-  if (lstat(from.c_str(), &info) != 0) return errno;
-  if (!S_ISREG(info.st_mode)) return EINVAL;
-  if (link(from.c_str(), to.c_str()) != 0) return errno;
-  unlink(from.c_str());
-  return 0;
-}
-
 bool CopyContents(int in, int out) {
   char buffer[65536];
   for (;;) {
@@ -94,7 +82,7 @@ bool CopyFileAcross(const std::string& from, const std::string& to) {
   if (copied) {
     timespec times[2] = {info.st_atim, info.st_mtim};
     utimensat(AT_FDCWD, scratch.c_str(), times, 0);
-    copied = RenameNoReplace(scratch, to) == 0;
+    copied = dos::RenameHostNoReplace(scratch, to) == 0;
   }
   unlink(scratch.c_str());
   return copied;
@@ -114,7 +102,7 @@ bool MoveDirectoryAcross(const std::string& from, const std::string& to, int dep
 
 // Moves one entry to a name that must be free; false leaves the original.
 bool MoveAcross(const std::string& from, const std::string& to, int depth) {
-  int error = RenameNoReplace(from, to);
+  int error = dos::RenameHostNoReplace(from, to);
   if (error == 0) return true;
   if (error != EXDEV) return false;
   struct stat info;

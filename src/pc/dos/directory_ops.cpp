@@ -7,6 +7,7 @@
 
 #include "pc/dos/attributes.h"
 #include "pc/dos/file_system_impl.h"
+#include "pc/dos/host_directory.h"
 #include "pc/dos/host_errors.h"
 
 namespace pc::dos {
@@ -58,9 +59,16 @@ uint16_t RenameHost(FileSystem::Impl& impl, std::string_view from, std::string_v
   } else if (!IsNewName(target.value.name)) {
     return kPathNotFound;
   }
-  if (std::rename(source.value.HostPath().c_str(), target.value.HostPath().c_str()) != 0) {
-    return DosErrorFromErrno(errno);
+  const std::string sourcePath = source.value.HostPath(), targetPath = target.value.HostPath();
+  if (replacing) {
+    if (std::rename(sourcePath.c_str(), targetPath.c_str()) != 0) return DosErrorFromErrno(errno);
+    return kOk;
   }
+  // Another node may make the name between the look above and the rename:
+  // DOS never renames onto a file, so neither may the host.
+  int error = RenameHostNoReplace(sourcePath, targetPath);
+  if (error == EEXIST) return kAccessDenied;
+  if (error != 0) return DosErrorFromErrno(error);
   return kOk;
 }
 

@@ -1,10 +1,13 @@
 #include "pc/dos/host_directory.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include "pc/dos/directory_index.h"
 #include "pc/dos/host_errors.h"
@@ -112,6 +115,22 @@ void AppendHostName(std::string& path, std::string_view name) {
   if (name.empty()) return;
   if (path.empty() || path.back() != '/') path += '/';
   path += name;
+}
+
+int RenameHostNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the flag: a hard link refuses a taken name too. A
+  // directory cannot be linked; for it the look first is all there is.
+  struct stat info;
+  if (lstat(from.c_str(), &info) != 0) return errno;
+  if (S_ISREG(info.st_mode)) {
+    if (link(from.c_str(), to.c_str()) != 0) return errno;
+    unlink(from.c_str());
+    return 0;
+  }
+  if (lstat(to.c_str(), &info) == 0) return EEXIST;
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 bool IsHostDirectory(const std::string& hostPath) {

@@ -35,5 +35,9 @@ std::string JoinHostPath(const std::string& directory, std::string_view name);
 // The same, in place: a host path grown one name at a time.
 void AppendHostName(std::string& path, std::string_view name);
 bool IsHostDirectory(const std::string& hostPath);
+// Renames a host entry without ever replacing what stands at `to`, also when
+// another process makes that name at the same moment: 0, or the errno
+// (EEXIST when the name is taken).
+int RenameHostNoReplace(const std::string& from, const std::string& to);
 
 }  // namespace pc::dos

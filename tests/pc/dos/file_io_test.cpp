@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <vector>
@@ -150,6 +152,53 @@ TEST_F(FileIo, AttributesFromPermissionsAndTheExtendedAttribute) {
   EXPECT_EQ(files->SetAttributes("C:\\SWAP.$$$", 0), kOk);
   EXPECT_EQ(files->GetAttributes("C:\\SWAP.$$$").value, 0);
   EXPECT_EQ(files->Delete("C:\\SWAP.$$$"), kOk);
+}
+
+// Nodes renaming their own files onto one free name at the same moment (a
+// shared folder of the door's): one wins, and no file is ever replaced.
+TEST_F(FileIo, RenamesRacingForOneNameNeverReplaceAFile) {
+  constexpr int kRounds = 20, kNodes = 8;
+  std::filesystem::create_directories(Host("out"));
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    std::filesystem::remove(Host("out/SAME.DAT"));
+    for (int node = 0; node < kNodes; ++node) {
+      drive.Write("in/P" + std::to_string(node) + ".DAT", "node " + std::to_string(node));
+    }
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> nodes;
+    for (int node = 0; node < kNodes; ++node) {
+      pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        close(start[1]);
+        char go;
+        (void)!read(start[0], &go, 1);  // all start together when the pipe closes
+        std::string from = "C:\\IN\\P" + std::to_string(node) + ".DAT";
+        uint16_t result = files->Rename(from, "C:\\OUT\\SAME.DAT");
+        _exit(result == kOk ? 0 : result == kAccessDenied ? 1 : 2);
+      }
+      nodes.push_back(child);
+    }
+    close(start[0]);
+    close(start[1]);
+    int won = 0, refused = 0;
+    for (pid_t child : nodes) {
+      int status = 0;
+      waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status));
+      won += WEXITSTATUS(status) == 0;
+      refused += WEXITSTATUS(status) == 1;
+    }
+    EXPECT_EQ(won, 1);
+    EXPECT_EQ(refused, kNodes - 1);
+    int left = 0;
+    for (int node = 0; node < kNodes; ++node) {
+      left += std::filesystem::exists(Host("in/P" + std::to_string(node) + ".DAT"));
+    }
+    EXPECT_EQ(left, kNodes - 1) << "a renamed file was replaced by another";
+  }
 }
 
 TEST_F(FileIo, DeleteRenameAndDirectories) {
