@@ -110,6 +110,7 @@ Machine::Machine(MachineSetup setup)
   // any moment finds every cleanup they register.
   if (!clock_->IsVirtual()) endingSignals_ = std::make_unique<EndingSignalGuard>(*this);
   StartDosServices();
+  DescribeDoor32Lines(setup.dropFileDirectory);
   // The lines first: one the host cannot give stops the run before the
   // console has touched the terminal.
   BuildSerialLine();

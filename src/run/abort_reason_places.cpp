@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "bbs/drop_file.h"
 #include "format/text.h"
 #include "run/door_config.h"
 #include "run/door_state.h"
@@ -108,6 +109,10 @@ std::string DropFilePlace(const DoorState& s, pc::Machine& machine) {
   std::string dosDirectory = directory.empty() ? "." : directory;
   std::string host = DirectoryWithSlash(HostPathTried(files, dosDirectory));
   if (!files.HostPath(dosDirectory).ok()) return Placed(host + ": no such directory");
+  if (bbs::Door32FilePresent(files, directory)) {
+    return Placed("no drop file in " + host + ": looked for " + bbs::DropFileNamesLookedFor() +
+                  "; DOOR32.SYS names only the caller's line");
+  }
   return Placed("no drop file in " + host);
 }
 
