@@ -259,7 +259,9 @@ void Machine::StartConsole() {
   for (const SerialPortSetup& port : config_.serial) {
     std::string binding = port.binding;
     std::erase(binding, ' ');
-    if (binding == "fd0" || binding == "stdio") standardInputIsLine = true;
+    if (binding == "fd0" || binding == "fd0telnet" || binding == "stdio") {
+      standardInputIsLine = true;
+    }
     if (binding == "stdio") standardOutputIsLine = true;
   }
   host::ConsoleSetup setup = host::ConsoleSetupFor(config_.consoleMode, standardInputIsLine);

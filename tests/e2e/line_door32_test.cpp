@@ -54,11 +54,12 @@ void WriteDoor32(const mkbbs::BbsTree& tree, const std::string& text) {
   std::ofstream(Door32Path(tree), std::ios::binary) << text;
 }
 
-// The door with `handle` (when not -1) as descriptor kHandle, as a BBS
-// leaves it open across exec; standard error in a file.
+// The door with `handle` (when not -1) as descriptor `as`, as a BBS leaves
+// it open across exec; standard error in a file.
 class DoorWithHandle {
  public:
-  DoorWithHandle(const mkbbs::BbsTree& tree, int handle, const std::filesystem::path& errors) {
+  DoorWithHandle(const mkbbs::BbsTree& tree, int handle, const std::filesystem::path& errors,
+                 int as = kHandle) {
     std::string machine = "TANDREL_MACHINE=" + tree.machineFile.string();
     std::string arguments = tree.DoorArguments();
     std::string errorPath = errors.string();
@@ -70,12 +71,12 @@ class DoorWithHandle {
     dup2(out, 1);
     dup2(out, 2);
     // Last, so that nothing opened here lands on the handle's number.
-    if (handle == kHandle) {
-      fcntl(kHandle, F_SETFD, 0);
+    if (handle == as) {
+      fcntl(as, F_SETFD, 0);
     } else if (handle >= 0) {
-      dup2(handle, kHandle);
+      dup2(handle, as);
     } else {
-      close(kHandle);
+      close(as);
     }
     setsid();
     putenv(machine.data());
@@ -172,14 +173,19 @@ bool HaveZmodem() {
   return HaveProgram("sz") && HaveProgram("rz");
 }
 
-TEST(Door32Line, ATelnetSocketNamedInDoor32SysCarriesAZmodemDownload) {
+// On 5 as most BBSes hand it down, and on 0 as a super-server does: the
+// console then must not take the caller's bytes for the SysOp's keys.
+class Door32Telnet : public testing::TestWithParam<int> {};
+
+TEST_P(Door32Telnet, ATelnetSocketNamedInDoor32SysCarriesAZmodemDownload) {
   if (!HaveZmodem()) GTEST_SKIP() << "sz or rz is not installed";
+  const int handle = GetParam();
   sim::TempDirectory work;
   mkbbs::BbsTree tree = Door32Bbs(work.path());
   std::string bytes;
   std::string name = PlantDownload(tree, bytes);
   ASSERT_FALSE(name.empty());
-  WriteDoor32(tree, Door32Text("2\r\n" + std::to_string(kHandle) + "\r\n115200\r\n"));
+  WriteDoor32(tree, Door32Text("2\r\n" + std::to_string(handle) + "\r\n115200\r\n"));
   std::string door32Before = ReadHostFile(Door32Path(tree));
   std::string dropBefore = ReadHostFile(tree.HostPath(tree.dropDirectory + tree.dropFileName));
 
@@ -194,7 +200,7 @@ TEST(Door32Line, ATelnetSocketNamedInDoor32SysCarriesAZmodemDownload) {
   int call = AcceptWithin(listener, 20);
   close(listener);
   ASSERT_GE(call, 0);
-  DoorWithHandle door(tree, call, work.path() / "door.txt");
+  DoorWithHandle door(tree, call, work.path() / "door.txt", handle);
   close(call);
   auto logs = [&] {
     return "\ncaller:\n" + ReadHostFile(work.path() / "caller.txt") + "\ndoor:\n" +
@@ -208,6 +214,8 @@ TEST(Door32Line, ATelnetSocketNamedInDoor32SysCarriesAZmodemDownload) {
   EXPECT_NE(ReadHostFile(tree.HostPath(tree.dropDirectory + tree.dropFileName)), dropBefore)
       << "the drop file is written back as ever";
 }
+
+INSTANTIATE_TEST_SUITE_P(Handles, Door32Telnet, testing::Values(5, 0));
 
 TEST(Door32Line, ATerminalNamedInDoor32SysCarriesAZmodemDownload) {
   if (!HaveZmodem()) GTEST_SKIP() << "sz or rz is not installed";
