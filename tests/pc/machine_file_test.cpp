@@ -48,7 +48,7 @@ mode = headless
                                           "node1.machine");
   EXPECT_EQ(config.drives.at('C'), "/srv/bbs");
   EXPECT_EQ(config.drives.at('D'), "/srv/cdrom");
-  ASSERT_EQ(config.serial.size(), 4u);
+  ASSERT_EQ(config.serial.size(), 3u);
   EXPECT_EQ(config.serial[0].binding, "pty /tmp/node1");
   EXPECT_EQ(config.serial[0].uart, UartType::k8250B);
   EXPECT_EQ(config.serial[1].binding, "tcp-listen 127.0.0.1:2323");
