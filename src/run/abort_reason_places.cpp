@@ -6,6 +6,7 @@
 
 #include "bbs/drop_file.h"
 #include "format/text.h"
+#include "run/command_line.h"
 #include "run/door_config.h"
 #include "run/door_state.h"
 #include "run/find_on_path.h"
@@ -14,7 +15,6 @@
 namespace run {
 namespace {
 
-constexpr size_t kDropDirectoryLength = 67;
 constexpr std::string_view kTransferProgram = "HSLINK.EXE";
 
 bool IsSeparator(char c) {
@@ -103,7 +103,7 @@ std::string FileWritePlace(pc::Machine& machine, const std::string& path) {
 
 std::string DropFilePlace(const DoorState& s, pc::Machine& machine) {
   if (!s.dropFile.dropFilePath.empty()) return FileReadPlace(machine, s.dropFile.dropFilePath);
-  std::string directory = format::CutText(s.CommandLine.SwitchValue("/DAT"), kDropDirectoryLength);
+  std::string directory = DropFileDirectory(s.CommandLine);
   if (!directory.empty() && !IsSeparator(directory.back())) directory += '\\';
   pc::dos::FileSystem& files = machine.files();
   std::string dosDirectory = directory.empty() ? "." : directory;
