@@ -2,8 +2,11 @@
 // writes beside the drop file the program reads. Only the line is taken
 // from it here; the file is never written.
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "pc/host/line_door32.h"
