@@ -8,6 +8,7 @@
 #include "pc/machine.h"
 #include "pc/machine_file.h"
 #include "queues/menu_commands.h"
+#include "run/command_line.h"
 #include "run/help_and_version.h"
 #include "run/run_door.h"
 #include "transfer/transfer_floor.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     setup.config = pc::LoadMachineConfigFromEnvironment();
     setup.arguments.assign(argv + 1, argv + argc);
     setup.executablePath = argv[0];
+    setup.dropFileDirectory = run::DropFileDirectoryBeforeStart;
     built.emplace(std::move(setup));
   } catch (const pc::MachineFileError& error) {
     std::fprintf(stderr, "tandrel: %s\n", error.what());

@@ -156,6 +156,21 @@ void ParseDoorSysLines(const std::vector<std::string>& lines, CallerRecord& r) {
   r.sfLine23 = 0;
 }
 
+std::string DropFileNamesLookedFor() {
+  std::string names;
+  for (const DropFileName& candidate : kDropFileNames) {
+    names += (names.empty() ? "" : ", ") + std::string(candidate.name);
+  }
+  return names;
+}
+
+bool Door32FilePresent(pc::dos::FileSystem& files, std::string_view directory) {
+  pc::dos::FindData found;
+  constexpr uint8_t kFilesOnly = kAnyAttribute & ~pc::dos::kDirectory;
+  return files.FindFirst(DirectoryWithSlash(directory) + "DOOR32.SYS", kFilesOnly, found) ==
+         pc::dos::kOk;
+}
+
 uint8_t LoadDropFile(pc::dos::FileSystem& files, std::string_view directory, CallerRecord& record,
                      DropFileSource& source) {
   std::string base = DirectoryWithSlash(directory);

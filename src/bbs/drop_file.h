@@ -42,6 +42,12 @@ inline constexpr int kDoorSysLines = 52;
 uint8_t LoadDropFile(pc::dos::FileSystem& files, std::string_view directory, CallerRecord& record,
                      DropFileSource& source);
 
+// The names LoadDropFile looks for, in its order, joined by ", ".
+std::string DropFileNamesLookedFor();
+// A DOOR32.SYS is in `directory`. It names the caller's line, not the
+// caller, so it is never the drop file; a run that finds only it says so.
+bool Door32FilePresent(pc::dos::FileSystem& files, std::string_view directory);
+
 // Parsers of one layout's lines, for the loader and for tools.
 void ParseSpitfireLines(const std::vector<std::string>& lines, CallerRecord& record);
 void ParseDoorSysLines(const std::vector<std::string>& lines, CallerRecord& record);

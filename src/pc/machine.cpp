@@ -110,6 +110,7 @@ Machine::Machine(MachineSetup setup)
   // any moment finds every cleanup they register.
   if (!clock_->IsVirtual()) endingSignals_ = std::make_unique<EndingSignalGuard>(*this);
   StartDosServices();
+  DescribeDoor32Lines(setup.dropFileDirectory);
   // The lines first: one the host cannot give stops the run before the
   // console has touched the terminal.
   BuildSerialLine();
@@ -258,7 +259,9 @@ void Machine::StartConsole() {
   for (const SerialPortSetup& port : config_.serial) {
     std::string binding = port.binding;
     std::erase(binding, ' ');
-    if (binding == "fd0" || binding == "stdio") standardInputIsLine = true;
+    if (binding == "fd0" || binding == "fd0telnet" || binding == "stdio") {
+      standardInputIsLine = true;
+    }
     if (binding == "stdio") standardOutputIsLine = true;
   }
   host::ConsoleSetup setup = host::ConsoleSetupFor(config_.consoleMode, standardInputIsLine);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,13 @@ struct MachineSetup {
   std::string executablePath;          // host path of the running program
   std::unique_ptr<Clock> clock;        // null: the host clock
   std::string hostCurrentDirectory;    // empty: the process's own
+  // Where the program reads its drop files (a DOS directory; empty: the
+  // current one). A line the machine file leaves to DOOR32.SYS is described
+  // there, and lines are bound before the program runs, so the machine asks
+  // the program's own rule (its switches, its command-line file) rather than
+  // keeping a copy of it. Asked once the drives are up; null: the current
+  // directory.
+  std::function<std::string(Machine&)> dropFileDirectory;
 };
 
 // One emulated PC: its clock, DOS, devices and host bindings.
@@ -94,6 +102,11 @@ class Machine {
   // The UART of COMn (1..4), or null when the machine has no such port.
   Uart* uart(int com);
   const BiosConfig& biosConfig() const { return biosConfig_; }
+  // The connect speed the line's own description gives (DOOR32.SYS behind
+  // `COMn = door32`): 0 for a local run. None for a line the machine file
+  // binds itself, or a description that leaves the speed open (0 on a line
+  // with a caller).
+  std::optional<uint32_t> DescribedConnectSpeed(int com) const;
   // Puts a binding made by a test (a scripted caller) behind COMn; the port is
   // made, at its standard address, when the machine file has none.
   Uart& AttachLine(int com, std::unique_ptr<host::LineBinding> line,
@@ -182,6 +195,9 @@ class Machine {
   std::unique_ptr<host::Console> console_;  // after the screen: it draws it to the end
   // --- serial line members ---
   void BuildSerialLine();
+  void DescribeDoor32Lines(const std::function<std::string(Machine&)>& dropFileDirectory);
+  std::string Door32FileOf(const SerialPortSetup& setup, const std::string& dosDirectory) const;
+  std::map<int, uint32_t> describedSpeeds_;  // COM number -> DOOR32.SYS's speed
   Uart& MakeSerialPort(const SerialPortSetup& setup, std::unique_ptr<host::LineBinding> line);
   void RunInterruptHandler(uint8_t vector);
   void AwaitCallers();

@@ -193,13 +193,16 @@ class Parser {
     std::string argument =
         value.find(' ') == std::string::npos ? "" : Trim(value.substr(value.find(' ')));
     bool known = kind == "pty" || kind == "tty" || kind == "tcp-listen" || kind == "tcp" ||
-                 kind == "fd" || kind == "telnet-listen" || kind == "telnet" || kind == "stdio";
+                 kind == "fd" || kind == "telnet-listen" || kind == "telnet" || kind == "stdio" ||
+                 kind == "door32";
     if (!known) {
       Fail(key, "unknown line binding '" + kind +
-                    "' (pty, tty, tcp-listen, tcp, fd, telnet-listen, telnet, stdio)");
+                    "' (pty, tty, tcp-listen, tcp, fd, telnet-listen, telnet, stdio, door32)");
     }
-    if (kind == "stdio") {
-      if (!argument.empty()) Fail(key, "stdio takes no argument");
+    // door32 is resolved when the machine is built: DOOR32.SYS is the BBS's
+    // for this one call, and may not be there yet when the file is checked.
+    if (kind == "stdio" || kind == "door32") {
+      if (!argument.empty()) Fail(key, kind + " takes no argument");
       port.binding = kind;
       config_.bindingSources[port.number] = {line_, key};
       return;

@@ -24,8 +24,10 @@ struct SettingSource {
 };
 
 struct SerialPortSetup {
-  int number = 1;       // COM1..COM4
-  std::string binding;  // "pty LINK", "tty DEV", "tcp-listen H:P", "tcp H:P", "fd N"
+  int number = 1;  // COM1..COM4
+  // "pty LINK", "tty DEV", "tcp-listen H:P", "tcp H:P", "fd N", ...; "door32"
+  // until the machine reads DOOR32.SYS, then the binding it describes.
+  std::string binding;
   UartType uart = UartType::k16550A;
   std::optional<uint16_t> base;  // I/O address; the standard one for the port when absent
   std::optional<uint8_t> irq;

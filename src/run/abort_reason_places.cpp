@@ -4,7 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "bbs/drop_file.h"
 #include "format/text.h"
+#include "run/command_line.h"
 #include "run/door_config.h"
 #include "run/door_state.h"
 #include "run/find_on_path.h"
@@ -13,7 +15,6 @@
 namespace run {
 namespace {
 
-constexpr size_t kDropDirectoryLength = 67;
 constexpr std::string_view kTransferProgram = "HSLINK.EXE";
 
 bool IsSeparator(char c) {
@@ -102,12 +103,16 @@ std::string FileWritePlace(pc::Machine& machine, const std::string& path) {
 
 std::string DropFilePlace(const DoorState& s, pc::Machine& machine) {
   if (!s.dropFile.dropFilePath.empty()) return FileReadPlace(machine, s.dropFile.dropFilePath);
-  std::string directory = format::CutText(s.CommandLine.SwitchValue("/DAT"), kDropDirectoryLength);
+  std::string directory = DropFileDirectory(s.CommandLine);
   if (!directory.empty() && !IsSeparator(directory.back())) directory += '\\';
   pc::dos::FileSystem& files = machine.files();
   std::string dosDirectory = directory.empty() ? "." : directory;
   std::string host = DirectoryWithSlash(HostPathTried(files, dosDirectory));
   if (!files.HostPath(dosDirectory).ok()) return Placed(host + ": no such directory");
+  if (bbs::Door32FilePresent(files, directory)) {
+    return Placed("no drop file in " + host + ": looked for " + bbs::DropFileNamesLookedFor() +
+                  "; DOOR32.SYS names only the caller's line");
+  }
   return Placed("no drop file in " + host);
 }
 

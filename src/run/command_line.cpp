@@ -12,6 +12,7 @@ namespace run {
 namespace {
 
 constexpr size_t kMaxCommandLine = 255;
+constexpr size_t kDropDirectoryLength = 67;
 
 char AsciiUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -108,6 +109,21 @@ CommandLine BuildCommandLine(pc::Machine& machine) {
     commandLine.AppendLine(line);
   }
   return commandLine;
+}
+
+std::string DropFileDirectory(const CommandLine& commandLine) {
+  return format::CutText(commandLine.SwitchValue("/DAT"), kDropDirectoryLength);
+}
+
+std::string DropFileDirectoryBeforeStart(pc::Machine& machine) {
+  try {
+    return DropFileDirectory(BuildCommandLine(machine));
+  } catch (const pc::RuntimeFailure&) {
+    // The /CmdLine file cannot be read: the door meets that again when it
+    // starts and ends on it there, as it always has. Until then the
+    // command tail alone names the directory.
+    return DropFileDirectory(CommandLine(machine.commandTail()));
+  }
 }
 
 }  // namespace run

@@ -33,4 +33,10 @@ class CommandLine {
 // Called first among the support layers.
 CommandLine BuildCommandLine(pc::Machine& machine);
 
+// The DOS directory the door reads its drop file from: the /DAT value, cut
+// to the 67 characters the door keeps; empty: the current directory.
+std::string DropFileDirectory(const CommandLine& commandLine);
+// The same, for the machine before the door runs (it finds DOOR32.SYS there).
+std::string DropFileDirectoryBeforeStart(pc::Machine& machine);
+
 }  // namespace run

@@ -62,6 +62,7 @@ class Door final : public term::DoorControl {
  private:
   void CloseOnEndingSignals();
   void SetStartValues();
+  int32_t ConnectSpeed();
   void ReadBbsRecords();
   void ClearNodeFiles();
   void OpenCallerLine();

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "bbs/drop_file.h"
 #include "bbs/event_schedule.h"
@@ -43,14 +44,14 @@ void Door::LogLine(std::string_view marker, std::string_view text) {
 
 void Door::StartDoor() {
   DoorState& s = state_;
-  std::string dropDirectory = format::CutText(s.CommandLine.SwitchValue("/DAT"), kDirectoryLength);
+  std::string dropDirectory = DropFileDirectory(s.CommandLine);
   if (bbs::LoadDropFile(machine_.files(), dropDirectory, s.CallerRecord, s.dropFile) !=
       bbs::kDropFileLoaded) {
     AbortDoor(kDropFileUnreadable);
   }
   CloseOnEndingSignals();
   const bbs::CallerRecord& caller = s.CallerRecord;
-  terminal().LocalMode = s.CommandLine.SwitchPresent("/L") || caller.connectSpeed == 0;
+  terminal().LocalMode = s.CommandLine.SwitchPresent("/L") || ConnectSpeed() == 0;
   s.DebugMode = s.CommandLine.SwitchPresent("/DEBUG");
   SetStartValues();
 
@@ -94,6 +95,15 @@ void Door::CloseOnEndingSignals() {
   });
 }
 
+// The caller's speed: the drop file's, unless the BBS described the line in
+// DOOR32.SYS (0 there is a local run). The record keeps the drop file's, so
+// that the write-back leaves its line as the BBS wrote it.
+int32_t Door::ConnectSpeed() {
+  const bbs::CallerRecord& caller = state_.CallerRecord;
+  std::optional<uint32_t> described = machine_.DescribedConnectSpeed(caller.comPort);
+  return described ? static_cast<int32_t>(*described) : caller.connectSpeed;
+}
+
 void Door::SetStartValues() {
   DoorState& s = state_;
   const bbs::CallerRecord& caller = s.CallerRecord;
@@ -108,7 +118,7 @@ void Door::SetStartValues() {
   s.DownloadQueue.downloadsCountedToday = caller.downloadsToday;
   s.dailyByteLimit = caller.maxDownloadBytesPerDay;
   s.downloadBytesCountedToday = caller.downloadBytesToday;
-  s.charsPerSecond = caller.connectSpeed / 10;
+  s.charsPerSecond = ConnectSpeed() / 10;
   s.transferSucceeded = false;
   s.transferSeconds = 0;
   s.uploadedFiles = 0;

@@ -120,15 +120,17 @@ TEST(MachineFile, EmptyFileKeepsTheDefaults) {
 TEST(MachineFile, TelnetKindsAndTheCharsetAreLineSettings) {
   MachineConfig config = ParseMachineFile(
       "[serial]\nCOM1 = telnet-listen *:2323\nCOM1.charset = UTF-8\nCOM2 = fd  5   Telnet\n"
-      "COM3 = telnet bbs.example:23\n",
+      "COM3 = telnet bbs.example:23\nCOM4 = DOOR32\n",
       "m.ini");
-  ASSERT_EQ(config.serial.size(), 3u);
+  ASSERT_EQ(config.serial.size(), 4u);
   EXPECT_EQ(config.serial[0].binding, "telnet-listen *:2323");
   EXPECT_EQ(config.serial[0].charset, LineCharset::kUtf8);
   EXPECT_EQ(config.serial[1].binding, "fd 5 telnet");
   EXPECT_EQ(config.serial[1].charset, LineCharset::kCp437);
   EXPECT_EQ(config.serial[2].binding, "telnet bbs.example:23");
   EXPECT_EQ(config.bindingSources[2].line, 4);
+  // Resolved when the machine is built, from the BBS's DOOR32.SYS of the call.
+  EXPECT_EQ(config.serial[3].binding, "door32");
 }
 
 TEST(MachineFile, ErrorsNameTheFileTheLineAndTheKey) {
@@ -148,6 +150,7 @@ TEST(MachineFile, ErrorsNameTheFileTheLineAndTheKey) {
       {"[serial]\nCOM1 = telnet-listen 23\n", "m.ini:2: COM1: expected HOST:PORT"},
       {"[serial]\nCOM1 = fd 3 ssh\n", "m.ini:2: COM1: expected fd N or fd N telnet"},
       {"[serial]\nCOM1 = fd x telnet\n", "m.ini:2: COM1: bad value 'x'"},
+      {"[serial]\nCOM1 = door32 5\n", "m.ini:2: COM1: door32 takes no argument"},
       {"[dos]\nmemory = 1024\n", "m.ini:2: memory: bad value '1024' (expected 64..640)"},
       {"[dos]\nversion = six\n", "m.ini:2: version: bad version 'six'"},
       {"[dos]\nps2 = maybe\n", "m.ini:2: ps2: bad value 'maybe' (expected yes or no)"},

@@ -49,6 +49,7 @@ TEST(Examples, TheLineExamplesGiveTheLinesTheirNotesSay) {
   for (const Case& example : {
            Case{"telnet-node.machine", "telnet-listen 0.0.0.0:2302", pc::LineCharset::kCp437},
            Case{"stdio-node.machine", "stdio", pc::LineCharset::kCp437},
+           Case{"door32-node.machine", "door32", pc::LineCharset::kCp437},
            Case{"utf8-line.machine", "fd 3", pc::LineCharset::kUtf8},
        }) {
     SCOPED_TRACE(example.file);

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -267,6 +269,51 @@ TEST(StartDoor, NoTimeLeftShowsTheMenuOnceAndTheFirstKeyCloses) {
   EXPECT_FALSE(downloadMenuRan);
   EXPECT_TRUE(bbs.Screen().Contains("     Door time remaining: 0 minutes."));
   EXPECT_TRUE(bbs.Screen().Contains("Closing door, returning to"));
+}
+
+// Under COM1 = door32 the BBS's DOOR32.SYS gives the caller's speed (and a
+// local run); the record keeps the drop file's, so that its write-back
+// leaves that line as the BBS wrote it.
+TEST(StartDoor, Door32SysGivesTheSpeedWhileTheRecordKeepsTheDropFiles) {
+  const struct {
+    std::string door32;  // after the comm type; N: the handle
+    int32_t charsPerSecond;
+    bool local;
+  } cases[] = {
+      {"2\r\nN\r\n115200\r\n", 11520, false},
+      {"2\r\nN\r\n0\r\n", 240, false},  // no speed: the drop file's
+      {"0\r\n0\r\n57600\r\n", 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.door32);
+    // The line owns its end of the pair: each run gets a pair of its own.
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    std::string door32 = c.door32;
+    if (size_t at = door32.find('N'); at != std::string::npos) {
+      door32.replace(at, 1, std::to_string(pair[0]));
+    }
+    mkbbs::BbsOptions options;
+    options.caller.connectSpeed = 2400;
+    options.serialBinding = "door32";
+    DoorFixture bbs(options);
+    // Where a machine without the door's rule for its drop files looks.
+    bbs.WriteHost("C:\\door32.sys", door32);
+    int32_t charsPerSecond = -1;
+    bool local = false;
+    int32_t recordSpeed = 0;
+    bbs.RunWithDoor([&](Door& door) {
+      door.StartDoor();
+      charsPerSecond = door.state().charsPerSecond;
+      local = door.terminal().LocalMode;
+      recordSpeed = door.state().CallerRecord.connectSpeed;
+    });
+    EXPECT_EQ(charsPerSecond, c.charsPerSecond);
+    EXPECT_EQ(local, c.local);
+    EXPECT_EQ(recordSpeed, 2400);
+    if (c.local) close(pair[0]);  // no line took it
+    close(pair[1]);
+  }
 }
 
 }  // namespace
