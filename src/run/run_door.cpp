@@ -40,7 +40,7 @@ void LoadAreas(Door& door) {
   load.carrierDetect = [&door] { return door.CarrierPresent(); };
   load.dupeCheck = s.DoorConfig.DupeCheck;
   load.doorDirectory = s.DoorDirectory;
-  bbs::AbortRequest abort = bbs::LoadFileAreas(s.sharedAccess, load, *s.heap, *s.fileAreas);
+  term::AbortRequest abort = bbs::LoadFileAreas(s.sharedAccess, load, *s.heap, *s.fileAreas);
   if (abort) door.AbortDoor(*abort);
 }
 

@@ -8,11 +8,11 @@
 #include "format/number_picture.h"
 #include "format/path_text.h"
 #include "format/text.h"
-#include "run/abort_reason.h"
 #include "run/clock_time_text.h"
 #include "run/door.h"
 #include "run/version.h"
 #include "run/work_directory.h"
+#include "term/abort_reason.h"
 
 namespace run {
 namespace {
@@ -46,7 +46,7 @@ void Door::StartDoor() {
   std::string dropDirectory = format::CutText(s.CommandLine.SwitchValue("/DAT"), kDirectoryLength);
   if (bbs::LoadDropFile(machine_.files(), dropDirectory, s.CallerRecord, s.dropFile) !=
       bbs::kDropFileLoaded) {
-    AbortDoor(kDropFileUnreadable);
+    AbortDoor(term::kDropFileUnreadable);
   }
   CloseOnEndingSignals();
   const bbs::CallerRecord& caller = s.CallerRecord;
@@ -60,7 +60,7 @@ void Door::StartDoor() {
 
   std::string configName = ConfigFileNameFrom(s.CommandLine.SwitchValue("/C"));
   if (!ReadDoorConfig(machine_, configName, s.DoorDirectory, s.DoorConfig)) {
-    AbortDoor(kConfigUnreadable);
+    AbortDoor(term::kConfigUnreadable);
   }
   terminal().NoBeep = s.DoorConfig.NoBeep;
   s.doorLog.logFilePath = bbs::DoorLogFileFor(s.DoorConfig.LogFileName, caller.bbsDirectory);
@@ -77,7 +77,7 @@ void Door::StartDoor() {
   int ansiError = terminal().CreateLocalInterpreter();
   if (ansiError != 0) {
     s.localAnsiError = ansiError;
-    AbortDoor(kLocalAnsiFailed);
+    AbortDoor(term::kLocalAnsiFailed);
   }
   s.TimeLeftTimer.StartSeconds(Now(), SecondsOf(caller.minutesLeft));
   if (terminal().LocalMode) return;
@@ -90,7 +90,7 @@ void Door::StartDoor() {
 void Door::CloseOnEndingSignals() {
   machine_.SetEndingHandler([this](bool lineDropped) {
     if (ending_) return;
-    AbortDoor(lineDropped ? kCarrierLost : kSysOpAbort);
+    AbortDoor(lineDropped ? term::kCarrierLost : term::kSysOpAbort);
   });
 }
 
@@ -152,8 +152,8 @@ void Door::ReadBbsRecords() {
     bbs::LoadUpcaseWords(machine_.files(), systemDirectory, *s.heap, s.upcaseWords);
   }
   bbs::LoadBarredNames(machine_.files(), systemDirectory, *s.heap, s.barredNames);
-  bbs::AbortRequest events = bbs::LoadEventSchedule(s.sharedAccess, s.CallerRecord.bbsDirectory,
-                                                    s.doorLog, s.eventSchedule);
+  term::AbortRequest events = bbs::LoadEventSchedule(s.sharedAccess, s.CallerRecord.bbsDirectory,
+                                                     s.doorLog, s.eventSchedule);
   if (events) AbortDoor(*events);
 }
 
