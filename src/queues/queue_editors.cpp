@@ -114,7 +114,7 @@ void SendEmptyEditor(QueueFloor& floor, const EditorTexts& texts) {
 }  // namespace
 
 void EditDownloadQueue(QueueFloor& floor) {
-  run::DownloadQueue& queue = floor.state.DownloadQueue;
+  DownloadQueue& queue = floor.state.DownloadQueue;
   if (queue.count <= 0 || queue.paths.empty()) {
     SendEmptyEditor(floor, kDownloadTexts);
     return;
@@ -130,14 +130,14 @@ void EditDownloadQueue(QueueFloor& floor) {
 }
 
 void EditUploadQueue(QueueFloor& floor) {
-  run::UploadQueue& queue = floor.state.UploadQueue;
+  UploadQueue& queue = floor.state.UploadQueue;
   if (queue.count <= 0 || queue.entries.empty()) {
     SendEmptyEditor(floor, kUploadTexts);
     return;
   }
   int n = ChooseEntry(floor, kUploadTexts, static_cast<int>(queue.entries.size()));
   if (n == 0) return;
-  const run::UploadEntry& entry = queue.entries[static_cast<size_t>(n - 1)];
+  const UploadEntry& entry = queue.entries[static_cast<size_t>(n - 1)];
   StyledText shown;
   shown.Add(term::BrightWhite(), "     " + format::PadRight(entry.fileName, 14))
       .Add(term::LightCyan(), entry.description);

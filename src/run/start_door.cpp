@@ -102,8 +102,8 @@ void Door::SetStartValues() {
   s.HangUpOnClose = false;
   s.SendBackWithMessage = false;
   s.DoorConfig = DoorConfig{};
-  s.DownloadQueue = DownloadQueue{};
-  s.UploadQueue = UploadQueue{};
+  s.DownloadQueue = queues::DownloadQueue{};
+  s.UploadQueue = queues::UploadQueue{};
   s.dailyFileLimit = std::max<int16_t>(caller.maxDownloadsPerDay, 0);
   s.DownloadQueue.downloadsCountedToday = caller.downloadsToday;
   s.dailyByteLimit = caller.maxDownloadBytesPerDay;

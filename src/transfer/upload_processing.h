@@ -46,14 +46,14 @@ class UploadProcessing {
   void PlaceUpload(int n, const ReceivedFile& file);
   void AdoptUpload(const ReceivedFile& file);
   // Into the upload directory, else the fallback folder, else kept for the SysOp.
-  void Place(const run::UploadEntry& upload, const ReceivedFile& file);
+  void Place(const queues::UploadEntry& upload, const ReceivedFile& file);
   // Filed, listed or noted, logged and counted; false when the directory
   // would not take it.
-  bool FiledIn(const run::UploadEntry& upload, const ReceivedFile& file,
+  bool FiledIn(const queues::UploadEntry& upload, const ReceivedFile& file,
                const std::string& directory);
   bool Placeable(const ReceivedFile& file);
   void KeepUnplaced(const ReceivedFile& file, std::string_view reason);
-  void RecordPlaced(const run::UploadEntry& upload, std::string_view directory);
+  void RecordPlaced(const queues::UploadEntry& upload, std::string_view directory);
   void TurnAwayBarred(const ReceivedFile& file);
   void TurnAwayDuplicate();
   std::string AskDescription();
