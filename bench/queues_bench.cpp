@@ -287,7 +287,7 @@ double DoorShows(const std::filesystem::path& root, const std::string& listing, 
   state.terminal.AnsiEnabled = true;
   state.terminal.SetPort(port.get());
   if (state.terminal.CreateLocalInterpreter() != 0) throw std::runtime_error("no interpreter");
-  queues::QueueFloor floor{state, machine, door, {}, {}, {}};
+  queues::QueueFloor floor{state, machine, door, {}, {}};
   state.TimeLeftTimer.StartSeconds(machine.clock().Ticks(), 3600);
 
   long before = ResidentKilobytes();

@@ -14,13 +14,10 @@ run::MenuCommands MenuCommandsFor(run::Door& door) {
       door,
       [&door] { door.ShowBanner(); },
       [&door] { door.DrawCallerStatus(); },
-      [&door] {
-        if (door.commands.runTransfer) door.commands.runTransfer();
-      },
   });
   run::MenuCommands commands = door.commands;
-  commands.downloadMenu = [floor] { DownloadMenu(*floor); };
-  commands.uploadMenu = [floor] { UploadMenu(*floor); };
+  commands.downloadMenu = [floor] { return DownloadMenu(*floor); };
+  commands.uploadMenu = [floor] { return UploadMenu(*floor); };
   commands.viewFileLists = [floor] { ViewFileListsMenu(*floor); };
   return commands;
 }

@@ -13,7 +13,7 @@
 namespace queues {
 
 // What the queue floor needs of the run: the door's record, the machine it
-// runs on, the two ways out, and the run's screen frame and transfer hook.
+// runs on, the two ways out, and the run's screen frame.
 // The run's Door hands these in; the floor keeps nothing else of it.
 struct QueueFloor {
   run::DoorState& state;
@@ -21,7 +21,6 @@ struct QueueFloor {
   term::DoorControl& control;
   std::function<void()> showBanner;
   std::function<void()> drawCallerStatus;
-  std::function<void()> runTransfer;  // empty until the transfer floor fills it
 
   term::Terminal& terminal() { return state.terminal; }
   bool ansi() const { return state.terminal.AnsiEnabled; }

@@ -4,13 +4,17 @@
 
 namespace run {
 
+// How the download and upload menus ended: the caller chose S in one of
+// them, which the run answers by starting the transfer, or went back.
+enum class MenuEnd { kMainMenu, kStartTransfer };
+
 // What the main menu's commands do, handed in by the floors above the run.
 // An empty one goes straight back to the menu.
 struct MenuCommands {
-  std::function<void()> downloadMenu;   // D
-  std::function<void()> uploadMenu;     // U
-  std::function<void()> runTransfer;    // S
-  std::function<void()> viewFileLists;  // V
+  std::function<MenuEnd()> downloadMenu;  // D
+  std::function<MenuEnd()> uploadMenu;    // U
+  std::function<void()> runTransfer;      // S
+  std::function<void()> viewFileLists;    // V
 };
 
 // The console's window keys, from the SysOp console floor. Without one the key

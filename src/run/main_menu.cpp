@@ -32,6 +32,11 @@ void RunCommand(const std::function<void()>& command) {
   if (command) command();
 }
 
+// A queue menu left with S hands the transfer to the main menu, which owns it.
+void RunQueueMenu(const std::function<MenuEnd()>& menu, const std::function<void()>& transfer) {
+  if (menu && menu() == MenuEnd::kStartTransfer) RunCommand(transfer);
+}
+
 }  // namespace
 
 void Door::ShowBanner() {
@@ -126,10 +131,10 @@ void Door::MainMenu() {
       case term::kKeyEsc:
         CloseDoor(false);
       case 'D':
-        RunCommand(commands.downloadMenu);
+        RunQueueMenu(commands.downloadMenu, commands.runTransfer);
         break;
       case 'U':
-        RunCommand(commands.uploadMenu);
+        RunQueueMenu(commands.uploadMenu, commands.runTransfer);
         break;
       case 'V':
         RunCommand(commands.viewFileLists);

@@ -121,8 +121,14 @@ TEST(MainMenu, CommandKeysWithoutRegardToCase) {
   console.WhenShown("Enter Command", sim::Typed("dUsvx7")).AfterSeconds(1, sim::Typed("\x1b"));
 
   int exitCode = bbs.RunWithDoor([&](Door& door) {
-    door.commands.downloadMenu = [&] { ran += 'D'; };
-    door.commands.uploadMenu = [&] { ran += 'U'; };
+    door.commands.downloadMenu = [&] {
+      ran += 'D';
+      return MenuEnd::kMainMenu;
+    };
+    door.commands.uploadMenu = [&] {
+      ran += 'U';
+      return MenuEnd::kMainMenu;
+    };
     door.commands.runTransfer = [&] { ran += 'S'; };
     door.commands.viewFileLists = [&] { ran += 'V'; };
     door.StartDoor();

@@ -258,7 +258,10 @@ TEST(StartDoor, NoTimeLeftShowsTheMenuOnceAndTheFirstKeyCloses) {
   console.WhenShown("Enter Command", sim::Typed("d"));
 
   int exitCode = bbs.RunWithDoor([&](Door& door) {
-    door.commands.downloadMenu = [&] { downloadMenuRan = true; };
+    door.commands.downloadMenu = [&] {
+      downloadMenuRan = true;
+      return MenuEnd::kMainMenu;
+    };
     door.StartDoor();
     door.MainMenu();
   });
