@@ -55,7 +55,7 @@ std::string ReadItemAnswer(QueueFloor& floor) {
     std::string answer = caller.ReadLine(3, true);
     caller.SendText(std::string(answer.size(), '\b'));
     bool usable = answer.empty() || answer[0] == 'Q' || StartsWithDigit(answer);
-    if (usable || floor.control.TimeIsUp()) return answer;
+    if (usable || floor.door.TimeIsUp()) return answer;
   }
 }
 
@@ -90,7 +90,7 @@ int ChooseEntry(QueueFloor& floor, const EditorTexts& texts, int count) {
     SendItemPrompt(floor, texts, count);
     floor.terminal().RestartInactivityTimer();
     std::string answer = ReadItemAnswer(floor);
-    if (floor.control.TimeIsUp()) floor.control.CloseDoor(false);
+    if (floor.door.TimeIsUp()) floor.door.CloseDoor(false);
     if (!StartsWithDigit(answer)) return 0;
     format::SmallIntResult number = format::ParseSmallInt(answer);
     if (number.ok && number.value >= 1 && number.value <= count) return number.value;

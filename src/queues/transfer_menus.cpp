@@ -42,7 +42,7 @@ void DrawMenu(QueueFloor& floor, std::string_view title, char mark,
   }
   floor.terminal().SendLine("");
   floor.terminal().SendText(prompt.Render(floor.ansi()));
-  if (floor.drawCallerStatus) floor.drawCallerStatus();
+  floor.door.DrawCallerStatus();
 }
 
 void DrawDownloadMenu(QueueFloor& floor) {

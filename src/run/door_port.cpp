@@ -34,7 +34,7 @@ void Door::OpenCallerLine() {
   }
   // Port 0 in the drop file would be index 255: no such port, the open fails.
   uint8_t index = static_cast<uint8_t>(caller.comPort - 1);
-  if (driver == nullptr || !(s.port = serial::OpenPort(*driver, index, speed))) {
+  if (!(s.port = serial::OpenPort(driver_, index, speed))) {
     AbortDoor(term::kPortOpenFailed);
   }
   terminal().SetPort(s.port.get());

@@ -92,14 +92,14 @@ void Door::DispatchConsoleKey(uint8_t key, bool& endWait) {
     case term::kKeyF10:
       AbortDoor(term::kSentBackWithoutMessage);
     case term::kKeyF1:
-      if (console.sysOpHelp) {
-        console.sysOpHelp();
+      if (floors_.console) {
+        floors_.console->SysOpHelp();
         return;
       }
       break;
     case term::kKeyF3:
-      if (console.sysOpChat) {
-        console.sysOpChat();
+      if (floors_.console) {
+        floors_.console->SysOpChat();
         endWait = true;
         return;
       }
@@ -115,7 +115,7 @@ bool Door::IdleCheck() {
   if (!lineWatched_) return false;
   if (ending_) return !CarrierPresent();
   if (!CarrierPresent()) AbortDoor(term::kCarrierLost);
-  if (console.busy && console.busy()) return false;
+  if (floors_.console && floors_.console->Busy()) return false;
   bool endWait = false;
   term::Terminal& caller = terminal();
   // Never waits here for a key: a dropped one must not hold up the line's wait.

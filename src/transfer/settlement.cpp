@@ -12,7 +12,7 @@
 
 namespace transfer {
 
-Settlement::Settlement(TransferHost& host, run::DoorState& state, pc::Machine& machine)
+Settlement::Settlement(run::DoorServices& host, run::DoorState& state, pc::Machine& machine)
     : host_(host), state_(state), machine_(machine) {}
 
 void Settlement::SettleTransfer() {

@@ -31,8 +31,9 @@ bool ForSysOpOnly(const queues::UploadEntry& upload) {
 
 }  // namespace
 
-UploadProcessing::UploadProcessing(TransferHost& host, run::DoorState& state, pc::Machine& machine,
-                                   TransferState& transfer, CopyFileCalls& copyCalls)
+UploadProcessing::UploadProcessing(run::DoorServices& host, run::DoorState& state,
+                                   pc::Machine& machine, TransferState& transfer,
+                                   CopyFileCalls& copyCalls)
     : host_(host), state_(state), machine_(machine), transfer_(transfer), copyCalls_(copyCalls) {}
 
 void UploadProcessing::CollectUploads() {

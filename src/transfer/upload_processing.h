@@ -8,9 +8,9 @@
 
 #include "pc/machine.h"
 #include "run/door_state.h"
+#include "run/floor_commands.h"
 #include "transfer/copy_file.h"
 #include "transfer/received_files.h"
-#include "transfer/transfer_host.h"
 #include "transfer/transfer_state.h"
 
 namespace transfer {
@@ -27,7 +27,7 @@ inline constexpr std::string_view kNoDescription = "No description given";
 // door uses, is kept for the SysOp and the caller is told.
 class UploadProcessing {
  public:
-  UploadProcessing(TransferHost& host, run::DoorState& state, pc::Machine& machine,
+  UploadProcessing(run::DoorServices& host, run::DoorState& state, pc::Machine& machine,
                    TransferState& transfer, CopyFileCalls& copyCalls);
 
   void CollectUploads();
@@ -60,7 +60,7 @@ class UploadProcessing {
   void Tell(const std::string& line);
   std::string WorkPath(std::string_view name) const;
 
-  TransferHost& host_;
+  run::DoorServices& host_;
   run::DoorState& state_;
   pc::Machine& machine_;
   TransferState& transfer_;

@@ -44,8 +44,7 @@ class QueueDoor {
           load.carrierDetect = [&door] { return door.CarrierPresent(); };
           load.dupeCheck = false;
           bbs::LoadFileAreas(s.sharedAccess, load, *s.heap, *s.fileAreas);
-          QueueFloor floor{s, door.machine(), door, [&door] { door.ShowBanner(); },
-                           [&door] { door.DrawCallerStatus(); }};
+          QueueFloor floor(s, door.machine(), door);
           if (prepare) prepare(floor);
           caller.ClearReceived();
           const uint32_t start = door.machine().clock().Ticks();
