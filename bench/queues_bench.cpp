@@ -46,13 +46,16 @@ double Since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-class BenchDoor final : public term::DoorControl {
+class BenchDoor final : public run::DoorServices {
  public:
   [[noreturn]] void AbortDoor(term::AbortReason) override {
     throw std::runtime_error("door aborted");
   }
   [[noreturn]] void CloseDoor(bool) override { throw std::runtime_error("door closed"); }
   bool TimeIsUp() override { return false; }
+  void ShowBanner() override {}
+  void DrawCallerStatus() override {}
+  void GoodbyeCountdown() override {}
 };
 
 struct Figures {
@@ -287,7 +290,7 @@ double DoorShows(const std::filesystem::path& root, const std::string& listing, 
   state.terminal.AnsiEnabled = true;
   state.terminal.SetPort(port.get());
   if (state.terminal.CreateLocalInterpreter() != 0) throw std::runtime_error("no interpreter");
-  queues::QueueFloor floor{state, machine, door, {}, {}, {}};
+  queues::QueueFloor floor(state, machine, door);
   state.TimeLeftTimer.StartSeconds(machine.clock().Ticks(), 3600);
 
   long before = ResidentKilobytes();

@@ -5,10 +5,11 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "door_fixture.h"
-#include "queues/menu_commands.h"
+#include "queues/queue_floor.h"
 #include "scripted_caller.h"
 
 int main(int argc, char** argv) {
@@ -17,7 +18,6 @@ int main(int argc, char** argv) {
   options.caller.connectSpeed = 38400;
   options.caller.ansiGraphics = true;
   run::testing::DoorFixture bbs(options);
-  bbs.upper.menuCommands = queues::MenuCommandsFor;
   sim::ScriptedCaller caller(bbs.machine());
 
   const std::string kMain = "Enter Command [ D U S V Q ] >>";
@@ -25,16 +25,18 @@ int main(int argc, char** argv) {
   const std::string kUpload = "Enter Command [ A D E L S Q ] >>";
   int done = 0;
   size_t heapBefore = 0, heapAfter = 0, mallocBefore = 0, mallocAfter = 0;
-  run::Door* door = nullptr;
-  bbs.upper.menuCommands = [&](run::Door& d) {
-    door = &d;
-    return queues::MenuCommandsFor(d);
+  run::DoorState* door = nullptr;
+  bbs.upper.floors = [&](run::DoorState& state, pc::Machine& machine, run::DoorServices& d) {
+    door = &state;
+    run::Floors floors;
+    floors.queues = std::make_unique<queues::QueueFloor>(state, machine, d);
+    return floors;
   };
   bbs.machine().AddSimulationStep([&] {
     if (caller.pendingInput() != 0 || door == nullptr) return;
     sim::ScreenSnapshot screen = caller.screen();
     if (done == 0 && screen.Contains(kMain)) {
-      heapBefore = door->state().heap->MaxAvail();
+      heapBefore = door->heap->MaxAvail();
       mallocBefore = mallinfo2().uordblks;
       caller.Send("D");
       ++done;
@@ -45,7 +47,7 @@ int main(int argc, char** argv) {
       caller.Send(done == switches ? "Q" : "D");
       ++done;
     } else if (done == switches + 1 && screen.Contains(kMain)) {
-      heapAfter = door->state().heap->MaxAvail();
+      heapAfter = door->heap->MaxAvail();
       mallocAfter = mallinfo2().uordblks;
       caller.Send("Q");
       ++done;

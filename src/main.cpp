@@ -1,4 +1,12 @@
+// The program: builds the machine, then the door's run with its upper floors.
+//
+// The floors above the run are wired one way (run/floor_commands.h): each is a
+// class built with the door's DoorState, the machine and the run's
+// DoorServices, implementing the entry points the run calls; the factory
+// below is what the Door calls in its constructor to build them.
+
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,11 +15,11 @@
 #include "errors/door_program.h"
 #include "pc/machine.h"
 #include "pc/machine_file.h"
-#include "queues/menu_commands.h"
+#include "queues/queue_floor.h"
 #include "run/command_line.h"
 #include "run/help_and_version.h"
 #include "run/run_door.h"
-#include "transfer/transfer_floor.h"
+#include "transfer/transfer_sequence.h"
 
 int main(int argc, char** argv) {
   if (run::AnswerHelpOrVersion(argc, argv)) return 0;
@@ -31,9 +39,12 @@ int main(int argc, char** argv) {
   }
   pc::Machine& machine = *built;
   run::UpperFloors upper;
-  upper.menuCommands = [](run::Door& door) {
-    return transfer::WithTransfer(queues::MenuCommandsFor(door), door);
+  upper.floors = [](run::DoorState& state, pc::Machine& machine, run::DoorServices& door) {
+    run::Floors floors;
+    floors.queues = std::make_unique<queues::QueueFloor>(state, machine, door);
+    floors.transfer = std::make_unique<transfer::TransferSequence>(state, machine, door);
+    floors.console = std::make_unique<console::SysOpConsole>(state, machine, door);
+    return floors;
   };
-  upper.consoleCommands = console::ConsoleCommandsFor;
   return errors::RunDoorProgram(machine, std::move(upper));
 }

@@ -71,8 +71,8 @@ int32_t SecondsUntilNextEvent(std::span<const EventRecord> records, int32_t nowS
   return nearest;
 }
 
-AbortRequest LoadEventSchedule(SharedAccess& access, std::string_view bbsDirectory, DoorLog& log,
-                               EventSchedule& schedule) {
+term::AbortRequest LoadEventSchedule(SharedAccess& access, std::string_view bbsDirectory,
+                                     DoorLog& log, EventSchedule& schedule) {
   schedule.eventPending = false;
   pc::Clock& clock = access.machine().clock();
   auto today = static_cast<uint8_t>(format::WeekdayOf(format::TodayNumber(clock)));

@@ -4,10 +4,10 @@
 #include <span>
 #include <string_view>
 
-#include "bbs/abort_request.h"
 #include "bbs/door_log.h"
 #include "bbs/shared_access.h"
 #include "format/countdown_timer.h"
+#include "term/abort_reason.h"
 
 namespace bbs {
 
@@ -38,7 +38,7 @@ int32_t SecondsUntilNextEvent(std::span<const EventRecord> records, int32_t nowS
 // Reads the 13 records of bbsDirectory + "SFEVENTS.DAT" and sets `schedule`.
 // Returns reason 15 when the file cannot be opened or a record read; the
 // debug line "  Next OTEvent is " goes to `log`.
-AbortRequest LoadEventSchedule(SharedAccess& access, std::string_view bbsDirectory, DoorLog& log,
-                               EventSchedule& schedule);
+term::AbortRequest LoadEventSchedule(SharedAccess& access, std::string_view bbsDirectory,
+                                     DoorLog& log, EventSchedule& schedule);
 
 }  // namespace bbs

@@ -33,8 +33,9 @@ void StoreArea(const AreaRecord& record, int16_t securityLevel, format::Heap& he
 
 // Every whole record (up to 500) into the table, each read under the lock
 // retry; the open mode goes back to ReadWrite once all are in.
-AbortRequest ReadAreaRecords(SharedAccess& access, const std::string& path, int16_t securityLevel,
-                             format::Heap& heap, FileAreaTable& table) {
+term::AbortRequest ReadAreaRecords(SharedAccess& access, const std::string& path,
+                                   int16_t securityLevel, format::Heap& heap,
+                                   FileAreaTable& table) {
   access.SelectShareMode(ReadDenyNone);
   RecordFile file(access, kAreaRecordSize);
   if (file.OpenWithRetry(path, kAreaFileOpenPauseMs) != pc::dos::kOk) return kAreasUnreadable;
@@ -71,8 +72,8 @@ bool AreaAccessible(int16_t accessLevel, bool exactLevel, int16_t securityLevel)
   return exactLevel ? securityLevel == accessLevel : securityLevel >= accessLevel;
 }
 
-AbortRequest LoadFileAreas(SharedAccess& access, const FileAreaLoad& load, format::Heap& heap,
-                           FileAreaTable& table) {
+term::AbortRequest LoadFileAreas(SharedAccess& access, const FileAreaLoad& load, format::Heap& heap,
+                                 FileAreaTable& table) {
   table.areaCount = 0;
   for (FileArea& area : table.areas) {
     area.accessible = false;
@@ -86,8 +87,8 @@ AbortRequest LoadFileAreas(SharedAccess& access, const FileAreaLoad& load, forma
   return std::nullopt;
 }
 
-AbortRequest WriteDirectoryList(pc::dos::FileSystem& files, std::string_view doorDirectory,
-                                format::Heap& heap, FileAreaTable& table) {
+term::AbortRequest WriteDirectoryList(pc::dos::FileSystem& files, std::string_view doorDirectory,
+                                      format::Heap& heap, FileAreaTable& table) {
   std::string path = std::string(doorDirectory) + "FILEDIRS.LIS";
   std::string text;
   for (int number = 1; number <= table.areaCount; ++number) {

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "bbs/abort_request.h"
 #include "bbs/shared_access.h"
 #include "format/heap.h"
 #include "format/heap_string.h"
+#include "term/abort_reason.h"
 
 namespace bbs {
 
@@ -66,14 +66,14 @@ struct FileAreaLoad {
 // dupeCheck, writes FILEDIRS.LIS. Abort reasons for the run to raise: 2 (file
 // not opened or a record not read within 10 s, or no records), 10 (carrier
 // lost), and those of WriteDirectoryList.
-AbortRequest LoadFileAreas(SharedAccess& access, const FileAreaLoad& load, format::Heap& heap,
-                           FileAreaTable& table);
+term::AbortRequest LoadFileAreas(SharedAccess& access, const FileAreaLoad& load, format::Heap& heap,
+                                 FileAreaTable& table);
 
 // Writes DoorDirectory + "FILEDIRS.LIS", one area directory a line, beside
 // the old list and renamed over it, and sets the duplicate-check option.
 // Abort reasons: 16 (not created, or not put in place), 3 (not written whole,
 // as on a full disk); either way the old list stays as it was.
-AbortRequest WriteDirectoryList(pc::dos::FileSystem& files, std::string_view doorDirectory,
-                                format::Heap& heap, FileAreaTable& table);
+term::AbortRequest WriteDirectoryList(pc::dos::FileSystem& files, std::string_view doorDirectory,
+                                      format::Heap& heap, FileAreaTable& table);
 
 }  // namespace bbs

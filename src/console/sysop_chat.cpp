@@ -44,12 +44,12 @@ std::string_view WindowFailureDetail(int error) {
   }
 }
 
-void LogEvent(ConsoleContext& context, std::string_view text) {
+void LogEvent(SysOpConsole& context, std::string_view text) {
   context.state.doorLog.WriteLogLine(
       bbs::kEventMarker, std::string(text) + run::ClockTimeText(context.machine.clock()));
 }
 
-void FailToStart(ConsoleContext& context, std::string_view line, int error, bool withDetail) {
+void FailToStart(SysOpConsole& context, std::string_view line, int error, bool withDetail) {
   term::Terminal& terminal = context.state.terminal;
   terminal.WriteLocalText("\a");
   terminal.WriteLocalLine(line);
@@ -67,7 +67,7 @@ struct DoorWindowPlace {
 
 }  // namespace
 
-void SysOpChat(ConsoleContext& context) {
+void SysOpChat(SysOpConsole& context) {
   run::DoorState& state = context.state;
   LogEvent(context, "  Initiated user chat at ");
   int error = 0;
@@ -108,7 +108,7 @@ void SysOpChat(ConsoleContext& context) {
   LogEvent(context, "  Completed user chat at ");
 }
 
-ChatSession::ChatSession(ConsoleContext& context, screen::TerminalWindow& window)
+ChatSession::ChatSession(SysOpConsole& context, screen::TerminalWindow& window)
     : context_(context), window_(window) {}
 
 uint32_t ChatSession::MinutesLeft() const {
@@ -122,7 +122,7 @@ void ChatSession::RedrawStatus() {
 
 void ChatSession::Greet() {
   RedrawStatus();
-  if (context_.drawCallerStatus) context_.drawCallerStatus();
+  context_.door.DrawCallerStatus();
   std::string text =
       "\x0c"
       "Excuse me " +
@@ -132,7 +132,7 @@ void ChatSession::Greet() {
   // the chat's screen is drawn again on top.
   window_.Show();
   RedrawStatus();
-  if (context_.drawCallerStatus) context_.drawCallerStatus();
+  context_.door.DrawCallerStatus();
   for (char c : text) window_.WriteChar(static_cast<uint8_t>(c));
 }
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "console/console_context.h"
+#include "console/sysop_console.h"
 #include "console/word_wrap.h"
 #include "screen/terminal_window.h"
 
@@ -14,12 +14,12 @@ namespace console {
 // leaves it (Alt-F3, Alt-X) or when it cannot be set up; a chat that opened
 // leaves Enter in the shared key, so the read it interrupted shows its prompt
 // again.
-void SysOpChat(ConsoleContext& context);
+void SysOpChat(SysOpConsole& context);
 
 // The chat while its window is open.
 class ChatSession {
  public:
-  ChatSession(ConsoleContext& context, screen::TerminalWindow& window);
+  ChatSession(SysOpConsole& context, screen::TerminalWindow& window);
   void Greet();
   // Runs the window until the SysOp leaves.
   void Run();
@@ -34,7 +34,7 @@ class ChatSession {
   void ShowNotice(std::string_view text);
   uint32_t MinutesLeft() const;
 
-  ConsoleContext& context_;
+  SysOpConsole& context_;
   screen::TerminalWindow& window_;
   WordWrap sysOp_;
   WordWrap caller_;

@@ -46,7 +46,7 @@ constexpr HelpText kHelpTexts[] = {
 
 }  // namespace
 
-void ShowSysOpHelp(ConsoleContext& context) {
+void ShowSysOpHelp(SysOpConsole& context) {
   pc::bios::TextScreen& local = context.machine.screen();
   screen::FramedWindow window(local, kHelpFrame, kWindowAttribute);
   for (const HelpText& text : kHelpTexts) {

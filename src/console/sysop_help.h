@@ -1,10 +1,10 @@
 #pragma once
 
-#include "console/console_context.h"
+#include "console/sysop_console.h"
 
 namespace console {
 
 // F1: the SysOp's help window, for ten seconds or until a key (which it takes).
-void ShowSysOpHelp(ConsoleContext& context);
+void ShowSysOpHelp(SysOpConsole& context);
 
 }  // namespace console

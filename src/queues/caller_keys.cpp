@@ -44,7 +44,7 @@ uint8_t ReadOneKey(QueueFloor& floor) {
   caller.sharedKey = 0;
   serial::SerialPort& port = *caller.port();
   std::optional<uint8_t> byte = port.ReadByteTimed(kKeyTicks);
-  if (port.Reported(serial::kTimeOut)) floor.control.AbortDoor(term::kKeyboardInactivity);
+  if (port.Reported(serial::kTimeOut)) floor.door.AbortDoor(term::kKeyboardInactivity);
   // When the wait hook ended the wait, the SysOp's key stands in sharedKey.
   if (byte) caller.sharedKey = *byte;
   return caller.sharedKey;

@@ -38,7 +38,7 @@ int32_t SaturatingSum(int32_t a, int32_t b) {
 // time does not allow it, else store the path.
 DownloadCheck AddIfTimeAllows(const DownloadRules& rules, int area, const std::string& path,
                               int32_t size) {
-  run::DownloadQueue& queue = rules.state.DownloadQueue;
+  DownloadQueue& queue = rules.state.DownloadQueue;
   if (queue.count >= kMaxQueueEntries) return {DownloadCheckResult::QueueFull, area, 0, 0};
   const Totals before{queue.count, queue.downloadsCountedToday, queue.queuedBytes,
                       queue.estimatedSeconds};
@@ -64,7 +64,7 @@ std::string AreaDirectory(const DownloadRules& rules, int area) {
 
 }  // namespace
 
-bool QueueTimeExhausted(const run::DownloadQueue& queue, int32_t secondsLeft) {
+bool QueueTimeExhausted(const DownloadQueue& queue, int32_t secondsLeft) {
   return static_cast<int64_t>(secondsLeft) - kReserveSeconds <= queue.estimatedSeconds;
 }
 

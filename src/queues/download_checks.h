@@ -36,7 +36,7 @@ struct DownloadRules {
 };
 
 // The queued files would leave less than two minutes of the caller's time.
-bool QueueTimeExhausted(const run::DownloadQueue& queue, int32_t secondsLeft);
+bool QueueTimeExhausted(const DownloadQueue& queue, int32_t secondsLeft);
 
 // Looks for `name` in every area in number order; the first area holding it
 // decides, whether or not the caller may download from it. Checks size,

@@ -54,14 +54,14 @@ void DrawPage(QueueFloor& floor, AreaPage page) {
       .Add(BrightWhite(), ">uit ]  ");
   floor.terminal().SendLine("");
   floor.terminal().SendText(prompt.Render(floor.ansi()));
-  if (floor.drawCallerStatus) floor.drawCallerStatus();
+  floor.door.DrawCallerStatus();
   floor.terminal().RestartInactivityTimer();
 }
 
 std::string CollectAnswer(QueueFloor& floor) {
   term::Terminal& caller = floor.terminal();
   std::string buffer;
-  while (buffer.size() < kAnswerLength && !floor.control.TimeIsUp()) {
+  while (buffer.size() < kAnswerLength && !floor.door.TimeIsUp()) {
     uint8_t raw = caller.LocalMode ? caller.ReadLocalKey() : caller.ReadCallerKey();
     char key = format::UpperChar(static_cast<char>(raw));
     if (raw == term::kKeyBackspace) {
@@ -131,9 +131,9 @@ void ViewFileListsMenu(QueueFloor& floor) {
     std::string answer = CollectAnswer(floor);
     uint32_t now = floor.machine.clock().Ticks();
     if (floor.terminal().InactivityTimer.Expired(now)) {
-      floor.control.AbortDoor(term::kKeyboardInactivity);
+      floor.door.AbortDoor(term::kKeyboardInactivity);
     }
-    if (floor.control.TimeIsUp()) floor.control.CloseDoor(false);
+    if (floor.door.TimeIsUp()) floor.door.CloseDoor(false);
     if (answer.empty()) return;
     int areaCount = floor.state.fileAreas->areaCount;
     switch (answer[0]) {

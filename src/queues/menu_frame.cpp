@@ -10,7 +10,7 @@ void StartMenuScreen(QueueFloor& floor, const StyledText& title) {
   term::Terminal& caller = floor.terminal();
   caller.ClearScreen();
   caller.localScreen().SetWindow(screen::kOutputWindow);
-  if (floor.showBanner) floor.showBanner();
+  floor.door.ShowBanner();
   caller.SendLine("");
   caller.SendLine(title.CenteredIn(floor.ansi(), 79));
   caller.SendLine("");

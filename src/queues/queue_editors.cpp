@@ -55,7 +55,7 @@ std::string ReadItemAnswer(QueueFloor& floor) {
     std::string answer = caller.ReadLine(3, true);
     caller.SendText(std::string(answer.size(), '\b'));
     bool usable = answer.empty() || answer[0] == 'Q' || StartsWithDigit(answer);
-    if (usable || floor.control.TimeIsUp()) return answer;
+    if (usable || floor.door.TimeIsUp()) return answer;
   }
 }
 
@@ -90,7 +90,7 @@ int ChooseEntry(QueueFloor& floor, const EditorTexts& texts, int count) {
     SendItemPrompt(floor, texts, count);
     floor.terminal().RestartInactivityTimer();
     std::string answer = ReadItemAnswer(floor);
-    if (floor.control.TimeIsUp()) floor.control.CloseDoor(false);
+    if (floor.door.TimeIsUp()) floor.door.CloseDoor(false);
     if (!StartsWithDigit(answer)) return 0;
     format::SmallIntResult number = format::ParseSmallInt(answer);
     if (number.ok && number.value >= 1 && number.value <= count) return number.value;
@@ -114,7 +114,7 @@ void SendEmptyEditor(QueueFloor& floor, const EditorTexts& texts) {
 }  // namespace
 
 void EditDownloadQueue(QueueFloor& floor) {
-  run::DownloadQueue& queue = floor.state.DownloadQueue;
+  DownloadQueue& queue = floor.state.DownloadQueue;
   if (queue.count <= 0 || queue.paths.empty()) {
     SendEmptyEditor(floor, kDownloadTexts);
     return;
@@ -130,14 +130,14 @@ void EditDownloadQueue(QueueFloor& floor) {
 }
 
 void EditUploadQueue(QueueFloor& floor) {
-  run::UploadQueue& queue = floor.state.UploadQueue;
+  UploadQueue& queue = floor.state.UploadQueue;
   if (queue.count <= 0 || queue.entries.empty()) {
     SendEmptyEditor(floor, kUploadTexts);
     return;
   }
   int n = ChooseEntry(floor, kUploadTexts, static_cast<int>(queue.entries.size()));
   if (n == 0) return;
-  const run::UploadEntry& entry = queue.entries[static_cast<size_t>(n - 1)];
+  const UploadEntry& entry = queue.entries[static_cast<size_t>(n - 1)];
   StyledText shown;
   shown.Add(term::BrightWhite(), "     " + format::PadRight(entry.fileName, 14))
       .Add(term::LightCyan(), entry.description);

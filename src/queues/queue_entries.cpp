@@ -2,7 +2,7 @@
 
 namespace queues {
 
-void RemoveDownload(run::DownloadQueue& queue, int n) {
+void RemoveDownload(DownloadQueue& queue, int n) {
   if (n < 1 || n > queue.count || static_cast<size_t>(n) > queue.paths.size()) return;
   queue.paths.erase(queue.paths.begin() + (n - 1));
   queue.paths.shrink_to_fit();
@@ -10,8 +10,7 @@ void RemoveDownload(run::DownloadQueue& queue, int n) {
   --queue.downloadsCountedToday;
 }
 
-bool AppendUpload(run::UploadQueue& queue, std::string_view fileName,
-                  std::string_view description) {
+bool AppendUpload(UploadQueue& queue, std::string_view fileName, std::string_view description) {
   if (queue.count >= kMaxQueueEntries) return false;
   queue.entries.push_back({std::string(fileName.substr(0, kMaxUploadName)), 0,
                            std::string(description.substr(0, kMaxDescription))});
@@ -19,14 +18,14 @@ bool AppendUpload(run::UploadQueue& queue, std::string_view fileName,
   return true;
 }
 
-void RemoveUpload(run::UploadQueue& queue, int n) {
+void RemoveUpload(UploadQueue& queue, int n) {
   if (n < 1 || n > queue.count || static_cast<size_t>(n) > queue.entries.size()) return;
   queue.entries.erase(queue.entries.begin() + (n - 1));
   queue.entries.shrink_to_fit();
   --queue.count;
 }
 
-void ClearQueues(run::DownloadQueue& downloads, run::UploadQueue& uploads) {
+void ClearQueues(DownloadQueue& downloads, UploadQueue& uploads) {
   downloads.paths.clear();
   downloads.paths.shrink_to_fit();
   downloads.count = 0;

@@ -1,27 +1,31 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "pc/machine.h"
 #include "queues/download_checks.h"
 #include "run/door_state.h"
-#include "term/door_control.h"
+#include "run/floor_commands.h"
 #include "term/terminal.h"
 
 namespace queues {
 
-// What the queue floor needs of the run: the door's record, the machine it
-// runs on, the two ways out, and the run's screen frame and transfer hook.
-// The run's Door hands these in; the floor keeps nothing else of it.
-struct QueueFloor {
+// The queue floor of one door: the main menu's D, U and V, and what every
+// dialogue of this floor shares (the door's record, the machine it runs on,
+// and what it may ask of the run). The dialogues are free functions over it.
+class QueueFloor final : public run::QueueMenus {
+ public:
+  QueueFloor(run::DoorState& state, pc::Machine& machine, run::DoorServices& door)
+      : state(state), machine(machine), door(door) {}
+
+  run::MenuEnd DownloadMenu() override;
+  run::MenuEnd UploadMenu() override;
+  void ViewFileLists() override;
+
   run::DoorState& state;
   pc::Machine& machine;
-  term::DoorControl& control;
-  std::function<void()> showBanner;
-  std::function<void()> drawCallerStatus;
-  std::function<void()> runTransfer;  // empty until the transfer floor fills it
+  run::DoorServices& door;
 
   term::Terminal& terminal() { return state.terminal; }
   bool ansi() const { return state.terminal.AnsiEnabled; }

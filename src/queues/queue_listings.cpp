@@ -67,7 +67,7 @@ constexpr size_t kDownloadTitleColourWidth = 112;
 }  // namespace
 
 void ListDownloadQueue(QueueFloor& floor) {
-  const run::DownloadQueue& queue = floor.state.DownloadQueue;
+  const DownloadQueue& queue = floor.state.DownloadQueue;
   if (queue.count <= 0) {
     SendEmptyQueue(floor, ", you do not have any files queued for download!");
     return;
@@ -85,7 +85,7 @@ void ListDownloadQueue(QueueFloor& floor) {
 }
 
 void ListUploadQueue(QueueFloor& floor) {
-  const run::UploadQueue& queue = floor.state.UploadQueue;
+  const UploadQueue& queue = floor.state.UploadQueue;
   if (queue.count <= 0) {
     SendEmptyQueue(floor, ", you do not have any files queued for upload!");
     return;
@@ -93,7 +93,7 @@ void ListUploadQueue(QueueFloor& floor) {
   SendListTitle(floor, " Listing of Files Queued for Upload ", 0);
   Pager pager(floor, kUploadPageStart);
   for (int i = 1; i <= queue.count && static_cast<size_t>(i) <= queue.entries.size(); ++i) {
-    const run::UploadEntry& entry = queue.entries[static_cast<size_t>(i - 1)];
+    const UploadEntry& entry = queue.entries[static_cast<size_t>(i - 1)];
     StyledText line = NumberedLine(i);
     line.Add(term::BrightWhite(), format::PadRight(entry.fileName, 16))
         .Add(term::LightCyan(), format::PadRight(entry.description, 25));

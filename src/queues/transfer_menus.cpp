@@ -11,7 +11,7 @@
 namespace queues {
 namespace {
 
-enum class Menu { kDownload, kUpload, kNone };
+enum class Menu { kDownload, kUpload, kNone, kTransfer };
 
 // "          [ A ] Label    [ E ] Label" in colour: brackets and the blanks
 // before the first one light magenta, the key yellow, each label light cyan.
@@ -42,7 +42,7 @@ void DrawMenu(QueueFloor& floor, std::string_view title, char mark,
   }
   floor.terminal().SendLine("");
   floor.terminal().SendText(prompt.Render(floor.ansi()));
-  if (floor.drawCallerStatus) floor.drawCallerStatus();
+  floor.door.DrawCallerStatus();
 }
 
 void DrawDownloadMenu(QueueFloor& floor) {
@@ -73,10 +73,6 @@ void DrawUploadMenu(QueueFloor& floor) {
            prompt);
 }
 
-void StartTransfer(QueueFloor& floor) {
-  if (floor.runTransfer) floor.runTransfer();
-}
-
 // One command of the download menu; the menu to be in afterwards.
 Menu RunDownloadMenu(QueueFloor& floor) {
   for (;;) {
@@ -97,8 +93,7 @@ Menu RunDownloadMenu(QueueFloor& floor) {
         ListDownloadQueue(floor);
         break;
       case 'S':
-        StartTransfer(floor);
-        return Menu::kNone;
+        return Menu::kTransfer;
       case 'U':
         return Menu::kUpload;
       case 'Q':
@@ -128,8 +123,7 @@ Menu RunUploadMenu(QueueFloor& floor) {
         ListUploadQueue(floor);
         break;
       case 'S':
-        StartTransfer(floor);
-        return Menu::kNone;
+        return Menu::kTransfer;
       case 'Q':
       case term::kKeyEsc:
         return Menu::kNone;
@@ -141,20 +135,21 @@ Menu RunUploadMenu(QueueFloor& floor) {
 
 // The caller is in exactly one of the two menus at a time: a switch ends
 // the menu left and starts the other from here, never from inside it.
-void RunMenus(QueueFloor& floor, Menu menu) {
-  while (menu != Menu::kNone) {
+run::MenuEnd RunMenus(QueueFloor& floor, Menu menu) {
+  while (menu == Menu::kDownload || menu == Menu::kUpload) {
     menu = menu == Menu::kDownload ? RunDownloadMenu(floor) : RunUploadMenu(floor);
   }
+  return menu == Menu::kTransfer ? run::MenuEnd::kStartTransfer : run::MenuEnd::kMainMenu;
 }
 
 }  // namespace
 
-void DownloadMenu(QueueFloor& floor) {
-  RunMenus(floor, Menu::kDownload);
+run::MenuEnd DownloadMenu(QueueFloor& floor) {
+  return RunMenus(floor, Menu::kDownload);
 }
 
-void UploadMenu(QueueFloor& floor) {
-  RunMenus(floor, Menu::kUpload);
+run::MenuEnd UploadMenu(QueueFloor& floor) {
+  return RunMenus(floor, Menu::kUpload);
 }
 
 }  // namespace queues

@@ -160,30 +160,30 @@ std::string HostPathTried(const pc::dos::FileSystem& files, std::string_view dos
   return MappedPath(files, dosPath).value_or(std::string(dosPath));
 }
 
-std::string AbortPlaceText(AbortReason reason, const DoorState& s, pc::Machine& machine) {
+std::string AbortPlaceText(term::AbortReason reason, const DoorState& s, pc::Machine& machine) {
   switch (reason) {
-    case kDropFileUnreadable:
+    case term::kDropFileUnreadable:
       return DropFilePlace(s, machine);
-    case kConfigUnreadable:
+    case term::kConfigUnreadable:
       return SearchPlaces(machine, ConfigFileNameFrom(s.CommandLine.SwitchValue("/C")),
                           s.DoorDirectory);
-    case kTransferProgramMissing:
+    case term::kTransferProgramMissing:
       return SearchPlaces(machine, kTransferProgram, s.DoorDirectory);
-    case kFileAreasUnreadable:
+    case term::kFileAreasUnreadable:
       return FileReadPlace(machine, BbsFile(s, "SFFAREA.DAT"));
-    case kEventsUnreadable:
+    case term::kEventsUnreadable:
       return FileReadPlace(machine, BbsFile(s, "SFEVENTS.DAT"));
-    case kDownloadListingFailed:
+    case term::kDownloadListingFailed:
       return FileWritePlace(machine, DownloadListingPath(s));
-    case kDirectoryListingFailed:
+    case term::kDirectoryListingFailed:
       return FileWritePlace(machine, s.DoorDirectory + "FILEDIRS.LIS");
     default:
       return {};
   }
 }
 
-std::string AbortHintText(AbortReason reason, const DoorState& s) {
-  if (reason != kDropFileUnreadable) return {};
+std::string AbortHintText(term::AbortReason reason, const DoorState& s) {
+  if (reason != term::kDropFileUnreadable) return {};
   if (!format::TrimBlanks(s.CommandLine.text()).empty()) return {};
   return "The BBS names the drop file's directory with /DAT=; `tandrel --help` shows the switches";
 }

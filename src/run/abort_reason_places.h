@@ -5,7 +5,7 @@
 
 #include "pc/dos/file_system.h"
 #include "pc/machine.h"
-#include "run/abort_reason.h"
+#include "term/abort_reason.h"
 
 namespace run {
 
@@ -20,10 +20,10 @@ std::string HostPathTried(const pc::dos::FileSystem& files, std::string_view dos
 // it tried, in parentheses after two blanks, for the line on standard error
 // ("  (/srv/bbs/SF/SFEVENTS.DAT: not found)"); empty for the other reasons.
 // The log keeps the door's own text: this is for the SysOp at the host.
-std::string AbortPlaceText(AbortReason reason, const DoorState& state, pc::Machine& machine);
+std::string AbortPlaceText(term::AbortReason reason, const DoorState& state, pc::Machine& machine);
 
 // What a run without a single switch adds when it found no drop file: it
 // was most likely started by hand, not by a BBS. Empty otherwise.
-std::string AbortHintText(AbortReason reason, const DoorState& state);
+std::string AbortHintText(term::AbortReason reason, const DoorState& state);
 
 }  // namespace run

@@ -1,29 +1,29 @@
 #include <utility>
 
 #include "format/number_picture.h"
-#include "run/abort_reason.h"
 #include "run/abort_reason_places.h"
 #include "run/clock_time_text.h"
 #include "run/door.h"
 #include "run/version.h"
 #include "run/work_directory.h"
+#include "term/abort_reason.h"
 #include "term/palette.h"
 
 namespace run {
 
-void Door::AbortDoor(AbortReason reason) {
+void Door::AbortDoor(term::AbortReason reason) {
   // From here on no wait may start another end: closing is entered once.
   ending_ = true;
-  const AbortRow row = AbortRowFor(reason);
+  const term::AbortRow row = term::AbortRowFor(reason);
   term::Terminal& caller = terminal();
   std::string localLine(row.localLine);
   std::string logLine(row.logLine);
-  if (row.Does(kWithErrorNumber)) {
+  if (row.Does(term::kWithErrorNumber)) {
     localLine += format::NumberText(state_.localAnsiError);
     logLine += format::NumberText(state_.localAnsiError);
   }
   if (row.bell) caller.WriteLocalText("\a");
-  if (row.Does(kSentToCaller)) {
+  if (row.Does(term::kSentToCaller)) {
     caller.SendLine(localLine);
   } else if (!localLine.empty()) {
     caller.WriteLocalLine(localLine);
@@ -35,15 +35,15 @@ void Door::AbortDoor(AbortReason reason) {
     std::string hint = AbortHintText(reason, state_);
     if (!hint.empty()) machine_.AddEndNotice(hint);
   }
-  if (row.Does(kEndsAtOnce)) machine_.Terminate(2);
+  if (row.Does(term::kEndsAtOnce)) machine_.Terminate(2);
   if (!logLine.empty()) LogLine(bbs::kErrorMarker, logLine);
-  if (row.Does(kHangsUp)) state_.HangUpOnClose = true;
-  if (row.Does(kCallerGone)) {
+  if (row.Does(term::kHangsUp)) state_.HangUpOnClose = true;
+  if (row.Does(term::kCallerGone)) {
     state_.CarrierLost = true;
     // The driver's waits now call a hook that does nothing.
     lineWatched_ = false;
   }
-  if (row.Does(kShowsSysOpRequest)) {
+  if (row.Does(term::kShowsSysOpRequest)) {
     state_.SendBackWithMessage = true;
     caller.SendLine("");
     SendSysOpRequest();

@@ -4,7 +4,10 @@
 
 namespace run {
 
-Door::Door(pc::Machine& machine) : machine_(machine), state_(machine, *this) {}
+Door::Door(pc::Machine& machine, serial::SerialDriver& driver, const FloorFactory& floors)
+    : machine_(machine), driver_(driver), state_(machine, *this) {
+  if (floors) floors_ = floors(state_, machine_, *this);
+}
 
 Door::~Door() {
   machine_.SetEndingHandler(nullptr);

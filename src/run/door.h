@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,10 +16,12 @@ class SerialDriver;
 namespace run {
 
 // The door's run on one machine: start-up, the ways out, the time guard and
-// the main menu, all working on the one DoorState.
-class Door final : public term::DoorControl {
+// the main menu, all working on the one DoorState. The floors above it are
+// built by `floors` in the constructor (see run/floor_commands.h); the caller's
+// line is opened on `driver`, which must outlive the door.
+class Door final : public DoorServices {
  public:
-  explicit Door(pc::Machine& machine);
+  Door(pc::Machine& machine, serial::SerialDriver& driver, const FloorFactory& floors);
   ~Door() override;
   Door(const Door&) = delete;
   Door& operator=(const Door&) = delete;
@@ -29,17 +30,11 @@ class Door final : public term::DoorControl {
   DoorState& state() { return state_; }
   term::Terminal& terminal() { return state_.terminal; }
 
-  // Set up by the run before StartDoor.
-  serial::SerialDriver* driver = nullptr;  // the caller's line is opened on it
-  MenuCommands commands;
-  ConsoleCommands console;
-
   // --- start-up and close ---
   void StartDoor();
   [[noreturn]] void AbortDoor(term::AbortReason reason) override;
   [[noreturn]] void CloseDoor(bool aborting) override;
-  // Returns only when the caller turns back with "A"; otherwise closes.
-  void GoodbyeCountdown();
+  void GoodbyeCountdown() override;
 
   // --- the time guard ---
   bool TimeIsUp() override;
@@ -56,8 +51,8 @@ class Door final : public term::DoorControl {
   // --- the main menu and the screen frame ---
   // Loops until the caller leaves, which always ends the run.
   void MainMenu();
-  void ShowBanner();
-  void DrawCallerStatus();
+  void ShowBanner() override;
+  void DrawCallerStatus() override;
 
  private:
   void CloseOnEndingSignals();
@@ -77,10 +72,14 @@ class Door final : public term::DoorControl {
   void SendCommandLines();
   void SendTimeLine();
   void SendPrompt();
+  void RunQueueMenu(MenuEnd (QueueMenus::*menu)());
+  void RunTransfer();
   uint32_t Now() const;
 
   pc::Machine& machine_;
+  serial::SerialDriver& driver_;
   DoorState state_;
+  Floors floors_;  // after the state they work on, so they go first
   // The run is ending: a wait of the line then only ends early when the
   // caller has gone, and never starts another end.
   bool ending_ = false;

@@ -1,5 +1,5 @@
-#include "run/abort_reason.h"
 #include "run/door.h"
+#include "term/abort_reason.h"
 #include "term/serial/serial_port.h"
 
 namespace run {
@@ -34,8 +34,8 @@ void Door::OpenCallerLine() {
   }
   // Port 0 in the drop file would be index 255: no such port, the open fails.
   uint8_t index = static_cast<uint8_t>(caller.comPort - 1);
-  if (driver == nullptr || !(s.port = serial::OpenPort(*driver, index, speed))) {
-    AbortDoor(kPortOpenFailed);
+  if (!(s.port = serial::OpenPort(driver_, index, speed))) {
+    AbortDoor(term::kPortOpenFailed);
   }
   terminal().SetPort(s.port.get());
   serial::SerialPort& port = *s.port;
@@ -43,11 +43,11 @@ void Door::OpenCallerLine() {
   port.EnableSoftwareFlow(kXoffMark, kXonMark);
   port.EnableHardwareFlow(kRtsDropMark, kRtsRaiseMark,
                           serial::kFlowUseRts | serial::kFlowRequireCts);
-  if (port.PortStatus() != serial::kNoError) AbortDoor(kFlowControlFailed);
+  if (port.PortStatus() != serial::kNoError) AbortDoor(term::kFlowControlFailed);
   // The first wait may come before the first read starts the limit.
   terminal().RestartInactivityTimer();
   port.SetWaitHook([this] { return IdleCheck(); });
-  if (!port.CarrierDetect()) AbortDoor(kCarrierLost);
+  if (!port.CarrierDetect()) AbortDoor(term::kCarrierLost);
 }
 
 bool Door::CarrierPresent() {

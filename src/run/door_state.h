@@ -18,6 +18,7 @@
 #include "format/heap.h"
 #include "run/command_line.h"
 #include "run/door_config.h"
+#include "run/queue_records.h"
 #include "term/door_control.h"
 #include "term/terminal.h"
 
@@ -26,28 +27,6 @@ class SerialPort;
 }
 
 namespace run {
-
-// One announced (or received) upload.
-struct UploadEntry {
-  std::string fileName;  // up to 12
-  int32_t fileSize = 0;
-  std::string description;  // up to 45; a leading backslash: for the SysOp only
-};
-
-// What the caller chose to download since the last transfer.
-struct DownloadQueue {
-  std::vector<std::string> paths;  // up to 100 full names, in queuing order
-  int16_t count = 0;
-  int32_t queuedBytes = 0;
-  int32_t estimatedSeconds = 0;
-  int16_t downloadsCountedToday = 0;
-};
-
-// The uploads the caller announced.
-struct UploadQueue {
-  std::vector<UploadEntry> entries;  // up to 100
-  int16_t count = 0;
-};
 
 // The one record of the running door, its fields grouped by the part that
 // owns them. Names: a field the door's parts name keeps that name exactly as
@@ -100,8 +79,8 @@ struct DoorState {
   bbs::EventSchedule eventSchedule;
 
   // --- the queues ---
-  run::DownloadQueue DownloadQueue;
-  run::UploadQueue UploadQueue;
+  queues::DownloadQueue DownloadQueue;
+  queues::UploadQueue UploadQueue;
   int16_t dailyFileLimit = 0;
   int32_t dailyByteLimit = 0;
   int32_t downloadBytesCountedToday = 0;

@@ -28,11 +28,17 @@ constexpr std::string_view kMenuKeys =
 constexpr uint8_t kStatusAttribute = 0x1F;
 constexpr uint8_t kStatusNameAttribute = 0x1E;
 
-void RunCommand(const std::function<void()>& command) {
-  if (command) command();
+}  // namespace
+
+// A queue menu left with S hands the transfer to the main menu: the queue
+// floor is below the transfer and never starts it itself.
+void Door::RunQueueMenu(MenuEnd (QueueMenus::*menu)()) {
+  if (floors_.queues && (*floors_.queues.*menu)() == MenuEnd::kStartTransfer) RunTransfer();
 }
 
-}  // namespace
+void Door::RunTransfer() {
+  if (floors_.transfer) floors_.transfer->RunTransfer();
+}
 
 void Door::ShowBanner() {
   term::Terminal& caller = terminal();
@@ -126,16 +132,16 @@ void Door::MainMenu() {
       case term::kKeyEsc:
         CloseDoor(false);
       case 'D':
-        RunCommand(commands.downloadMenu);
+        RunQueueMenu(&QueueMenus::DownloadMenu);
         break;
       case 'U':
-        RunCommand(commands.uploadMenu);
+        RunQueueMenu(&QueueMenus::UploadMenu);
         break;
       case 'V':
-        RunCommand(commands.viewFileLists);
+        if (floors_.queues) floors_.queues->ViewFileLists();
         break;
       case 'S':
-        RunCommand(commands.runTransfer);
+        RunTransfer();
         break;
       default:
         break;

@@ -40,7 +40,7 @@ void LoadAreas(Door& door) {
   load.carrierDetect = [&door] { return door.CarrierPresent(); };
   load.dupeCheck = s.DoorConfig.DupeCheck;
   load.doorDirectory = s.DoorDirectory;
-  bbs::AbortRequest abort = bbs::LoadFileAreas(s.sharedAccess, load, *s.heap, *s.fileAreas);
+  term::AbortRequest abort = bbs::LoadFileAreas(s.sharedAccess, load, *s.heap, *s.fileAreas);
   if (abort) door.AbortDoor(*abort);
 }
 
@@ -71,12 +71,9 @@ Door& PrepareRun(pc::Machine& machine, const UpperFloors& upper) {
   if (upper.installErrorReporter) upper.installErrorReporter();
   CommandLine commandLine = BuildCommandLine(machine);
 
-  objects->door = std::make_unique<Door>(machine);
+  objects->door = std::make_unique<Door>(machine, *objects->driver, upper.floors);
   Door& door = *objects->door;
   door.state().CommandLine = std::move(commandLine);
-  door.driver = objects->driver.get();
-  if (upper.menuCommands) door.commands = upper.menuCommands(door);
-  if (upper.consoleCommands) door.console = upper.consoleCommands(door);
   return door;
 }
 

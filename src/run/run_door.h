@@ -15,10 +15,9 @@ struct UpperFloors {
   // Among the support layers, after the serial driver's exit procedure, so
   // that the reporter runs before the ports are closed.
   std::function<void()> installErrorReporter;
-  // The main menu's D, U, S and V and the console's F1 and F3, made for the
-  // door once it exists; until a floor hands them in, they do nothing.
-  std::function<MenuCommands(Door&)> menuCommands;
-  std::function<ConsoleCommands(Door&)> consoleCommands;
+  // The queue, transfer and console floors, built by the door's constructor,
+  // after the reporter, so that the swap executor's exit procedure runs first.
+  FloorFactory floors;
 };
 
 // The support layers and the door, made as the run makes them, up to the

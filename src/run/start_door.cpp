@@ -9,11 +9,11 @@
 #include "format/number_picture.h"
 #include "format/path_text.h"
 #include "format/text.h"
-#include "run/abort_reason.h"
 #include "run/clock_time_text.h"
 #include "run/door.h"
 #include "run/version.h"
 #include "run/work_directory.h"
+#include "term/abort_reason.h"
 
 namespace run {
 namespace {
@@ -47,7 +47,7 @@ void Door::StartDoor() {
   std::string dropDirectory = DropFileDirectory(s.CommandLine);
   if (bbs::LoadDropFile(machine_.files(), dropDirectory, s.CallerRecord, s.dropFile) !=
       bbs::kDropFileLoaded) {
-    AbortDoor(kDropFileUnreadable);
+    AbortDoor(term::kDropFileUnreadable);
   }
   CloseOnEndingSignals();
   const bbs::CallerRecord& caller = s.CallerRecord;
@@ -61,7 +61,7 @@ void Door::StartDoor() {
 
   std::string configName = ConfigFileNameFrom(s.CommandLine.SwitchValue("/C"));
   if (!ReadDoorConfig(machine_, configName, s.DoorDirectory, s.DoorConfig)) {
-    AbortDoor(kConfigUnreadable);
+    AbortDoor(term::kConfigUnreadable);
   }
   terminal().NoBeep = s.DoorConfig.NoBeep;
   s.doorLog.logFilePath = bbs::DoorLogFileFor(s.DoorConfig.LogFileName, caller.bbsDirectory);
@@ -78,7 +78,7 @@ void Door::StartDoor() {
   int ansiError = terminal().CreateLocalInterpreter();
   if (ansiError != 0) {
     s.localAnsiError = ansiError;
-    AbortDoor(kLocalAnsiFailed);
+    AbortDoor(term::kLocalAnsiFailed);
   }
   s.TimeLeftTimer.StartSeconds(Now(), SecondsOf(caller.minutesLeft));
   if (terminal().LocalMode) return;
@@ -91,7 +91,7 @@ void Door::StartDoor() {
 void Door::CloseOnEndingSignals() {
   machine_.SetEndingHandler([this](bool lineDropped) {
     if (ending_) return;
-    AbortDoor(lineDropped ? kCarrierLost : kSysOpAbort);
+    AbortDoor(lineDropped ? term::kCarrierLost : term::kSysOpAbort);
   });
 }
 
@@ -112,8 +112,8 @@ void Door::SetStartValues() {
   s.HangUpOnClose = false;
   s.SendBackWithMessage = false;
   s.DoorConfig = DoorConfig{};
-  s.DownloadQueue = DownloadQueue{};
-  s.UploadQueue = UploadQueue{};
+  s.DownloadQueue = queues::DownloadQueue{};
+  s.UploadQueue = queues::UploadQueue{};
   s.dailyFileLimit = std::max<int16_t>(caller.maxDownloadsPerDay, 0);
   s.DownloadQueue.downloadsCountedToday = caller.downloadsToday;
   s.dailyByteLimit = caller.maxDownloadBytesPerDay;
@@ -162,8 +162,8 @@ void Door::ReadBbsRecords() {
     bbs::LoadUpcaseWords(machine_.files(), systemDirectory, *s.heap, s.upcaseWords);
   }
   bbs::LoadBarredNames(machine_.files(), systemDirectory, *s.heap, s.barredNames);
-  bbs::AbortRequest events = bbs::LoadEventSchedule(s.sharedAccess, s.CallerRecord.bbsDirectory,
-                                                    s.doorLog, s.eventSchedule);
+  term::AbortRequest events = bbs::LoadEventSchedule(s.sharedAccess, s.CallerRecord.bbsDirectory,
+                                                     s.doorLog, s.eventSchedule);
   if (events) AbortDoor(*events);
 }
 

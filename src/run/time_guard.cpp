@@ -1,6 +1,6 @@
 #include "run/door.h"
 
-#include "run/abort_reason.h"
+#include "term/abort_reason.h"
 #include "term/key_code.h"
 #include "term/palette.h"
 
@@ -80,7 +80,7 @@ void Door::InactivityWarning(int secondsLeft) {
 void Door::DispatchConsoleKey(uint8_t key, bool& endWait) {
   switch (key) {
     case term::kKeyEsc:
-      AbortDoor(kSysOpAbort);
+      AbortDoor(term::kSysOpAbort);
     case term::kKeyF6:
       TakeTime();
       return;
@@ -88,18 +88,18 @@ void Door::DispatchConsoleKey(uint8_t key, bool& endWait) {
       GiveFiveMinutes();
       return;
     case term::kKeyF9:
-      AbortDoor(kSentBackWithMessage);
+      AbortDoor(term::kSentBackWithMessage);
     case term::kKeyF10:
-      AbortDoor(kSentBackWithoutMessage);
+      AbortDoor(term::kSentBackWithoutMessage);
     case term::kKeyF1:
-      if (console.sysOpHelp) {
-        console.sysOpHelp();
+      if (floors_.console) {
+        floors_.console->SysOpHelp();
         return;
       }
       break;
     case term::kKeyF3:
-      if (console.sysOpChat) {
-        console.sysOpChat();
+      if (floors_.console) {
+        floors_.console->SysOpChat();
         endWait = true;
         return;
       }
@@ -114,8 +114,8 @@ void Door::DispatchConsoleKey(uint8_t key, bool& endWait) {
 bool Door::IdleCheck() {
   if (!lineWatched_) return false;
   if (ending_) return !CarrierPresent();
-  if (!CarrierPresent()) AbortDoor(kCarrierLost);
-  if (console.busy && console.busy()) return false;
+  if (!CarrierPresent()) AbortDoor(term::kCarrierLost);
+  if (floors_.console && floors_.console->Busy()) return false;
   bool endWait = false;
   term::Terminal& caller = terminal();
   // Never waits here for a key: a dropped one must not hold up the line's wait.
@@ -133,7 +133,7 @@ bool Door::IdleCheck() {
       warning_ = false;
     }
   }
-  if (caller.InactivityTimer.Expired(Now())) AbortDoor(kKeyboardInactivity);
+  if (caller.InactivityTimer.Expired(Now())) AbortDoor(term::kKeyboardInactivity);
   return endWait;
 }
 

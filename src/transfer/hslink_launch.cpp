@@ -44,7 +44,7 @@ std::string_view ResultText(int16_t result) {
 
 }  // namespace
 
-HsLinkLaunch::HsLinkLaunch(TransferHost& host, run::DoorState& state, pc::Machine& machine,
+HsLinkLaunch::HsLinkLaunch(run::DoorServices& host, run::DoorState& state, pc::Machine& machine,
                            Executor& executor, TransferState& transfer)
     : host_(host), state_(state), machine_(machine), executor_(executor), transfer_(transfer) {}
 

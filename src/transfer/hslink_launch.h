@@ -5,8 +5,8 @@
 
 #include "pc/machine.h"
 #include "run/door_state.h"
+#include "run/floor_commands.h"
 #include "transfer/executor.h"
-#include "transfer/transfer_host.h"
 #include "transfer/transfer_state.h"
 
 namespace transfer {
@@ -16,8 +16,8 @@ namespace transfer {
 // the report of how the run ended.
 class HsLinkLaunch {
  public:
-  HsLinkLaunch(TransferHost& host, run::DoorState& state, pc::Machine& machine, Executor& executor,
-               TransferState& transfer);
+  HsLinkLaunch(run::DoorServices& host, run::DoorState& state, pc::Machine& machine,
+               Executor& executor, TransferState& transfer);
 
   // Returns early, without running anything, when the caller aborts.
   void LaunchHsLink();
@@ -38,7 +38,7 @@ class HsLinkLaunch {
   void LogCompletion(int16_t result, uint16_t returnCode);
   uint32_t Now() const { return machine_.clock().Ticks(); }
 
-  TransferHost& host_;
+  run::DoorServices& host_;
   run::DoorState& state_;
   pc::Machine& machine_;
   Executor& executor_;

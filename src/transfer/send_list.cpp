@@ -6,7 +6,7 @@
 namespace transfer {
 
 bool WriteSendList(pc::dos::FileSystem& files, std::string_view path,
-                   const run::DownloadQueue& queue) {
+                   const queues::DownloadQueue& queue) {
   files.SetAttributes(path, 0);
   files.Delete(path);
   pc::dos::DosResult<pc::dos::Handle> list = files.CreateNew(path);

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "pc/dos/file_system.h"
-#include "run/door_state.h"
+#include "run/queue_records.h"
 
 namespace transfer {
 
@@ -13,6 +13,6 @@ namespace transfer {
 // in queue order; an empty queue gives an empty file. False when the file
 // could not be made or a line not written whole.
 bool WriteSendList(pc::dos::FileSystem& files, std::string_view path,
-                   const run::DownloadQueue& queue);
+                   const queues::DownloadQueue& queue);
 
 }  // namespace transfer

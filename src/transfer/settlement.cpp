@@ -12,7 +12,7 @@
 
 namespace transfer {
 
-Settlement::Settlement(TransferHost& host, run::DoorState& state, pc::Machine& machine)
+Settlement::Settlement(run::DoorServices& host, run::DoorState& state, pc::Machine& machine)
     : host_(host), state_(state), machine_(machine) {}
 
 void Settlement::SettleTransfer() {
@@ -59,7 +59,7 @@ int32_t Settlement::UploadCredit() {
 
 void Settlement::CountTransfer(int32_t credit) {
   bbs::CallerRecord& record = state_.CallerRecord;
-  const run::DownloadQueue& downloads = state_.DownloadQueue;
+  const queues::DownloadQueue& downloads = state_.DownloadQueue;
   record.totalUploads = static_cast<int16_t>(record.totalUploads + state_.uploadedFiles);
   if (!state_.DoorConfig.FreeDownloads) {
     record.totalDownloads = static_cast<int16_t>(record.totalDownloads + downloads.count);
@@ -84,7 +84,7 @@ void Settlement::LogTransfer(int32_t credit) {
     }
   }
   // The door cannot tell which files the transfer program really sent.
-  const run::DownloadQueue& downloads = state_.DownloadQueue;
+  const queues::DownloadQueue& downloads = state_.DownloadQueue;
   for (int16_t i = 0; i < downloads.count && static_cast<size_t>(i) < downloads.paths.size(); ++i) {
     log.WriteLogLine(
         bbs::kDownloadMarker,

@@ -4,7 +4,7 @@
 
 #include "pc/machine.h"
 #include "run/door_state.h"
-#include "transfer/transfer_host.h"
+#include "run/floor_commands.h"
 
 namespace transfer {
 
@@ -13,7 +13,7 @@ namespace transfer {
 // log lines and the statistics; in every case the queues emptied.
 class Settlement {
  public:
-  Settlement(TransferHost& host, run::DoorState& state, pc::Machine& machine);
+  Settlement(run::DoorServices& host, run::DoorState& state, pc::Machine& machine);
 
   void SettleTransfer();
   // For a door that closes before the settlement: after a clean run the
@@ -29,7 +29,7 @@ class Settlement {
   void WaitForKey();
   uint32_t Now() const { return machine_.clock().Ticks(); }
 
-  TransferHost& host_;
+  run::DoorServices& host_;
   run::DoorState& state_;
   pc::Machine& machine_;
 };

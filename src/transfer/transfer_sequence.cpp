@@ -3,6 +3,7 @@
 #include "run/work_directory.h"
 #include "term/abort_reason.h"
 #include "transfer/send_list.h"
+#include "transfer/swap_executor.h"
 
 namespace transfer {
 namespace {
@@ -16,12 +17,24 @@ CopyFileCalls& CallsOrOwn(CopyFileCalls* given, std::unique_ptr<CopyFileCalls>& 
 
 }  // namespace
 
-TransferSequence::TransferSequence(TransferHost& host, run::DoorState& state, pc::Machine& machine,
-                                   Executor& executor, CopyFileCalls* copyCalls)
-    : host_(host),
+TransferSequence::TransferSequence(run::DoorState& state, pc::Machine& machine,
+                                   run::DoorServices& door)
+    : TransferSequence(state, machine, door, MakeSwapExecutor(machine, *state.heap), nullptr,
+                       nullptr) {}
+
+TransferSequence::TransferSequence(run::DoorState& state, pc::Machine& machine,
+                                   run::DoorServices& door, Executor& executor,
+                                   CopyFileCalls* copyCalls)
+    : TransferSequence(state, machine, door, nullptr, &executor, copyCalls) {}
+
+TransferSequence::TransferSequence(run::DoorState& state, pc::Machine& machine,
+                                   run::DoorServices& host, std::unique_ptr<Executor> ownExecutor,
+                                   Executor* executor, CopyFileCalls* copyCalls)
+    : ownExecutor_(std::move(ownExecutor)),
+      host_(host),
       state_(state),
       machine_(machine),
-      launch_(host, state, machine, executor, transfer_),
+      launch_(host, state, machine, executor != nullptr ? *executor : *ownExecutor_, transfer_),
       uploads_(host, state, machine, transfer_, CallsOrOwn(copyCalls, ownCopyCalls_, machine)),
       settlement_(host, state, machine) {}
 

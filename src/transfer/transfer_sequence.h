@@ -4,31 +4,42 @@
 
 #include "pc/machine.h"
 #include "run/door_state.h"
+#include "run/floor_commands.h"
 #include "transfer/copy_file.h"
 #include "transfer/executor.h"
 #include "transfer/hslink_launch.h"
 #include "transfer/settlement.h"
-#include "transfer/transfer_host.h"
 #include "transfer/transfer_state.h"
 #include "transfer/upload_processing.h"
 
 namespace transfer {
 
-// One transfer from the send list to the settlement, as many times as the
-// caller starts one during the visit.
-class TransferSequence {
+// The transfer floor of one door: the main menu's S, one transfer from the
+// send list to the settlement, as many times as the caller starts one during
+// the visit.
+class TransferSequence final : public run::TransferCommand {
  public:
-  // copyCalls: the DOS calls of the uploads' copies; null for the file system's own.
-  TransferSequence(TransferHost& host, run::DoorState& state, pc::Machine& machine,
+  // Through the door's own swap executor, made now: the door builds its floors
+  // once the serial driver and the error reporter are in place, so that the
+  // executor's exit procedure runs before theirs.
+  TransferSequence(run::DoorState& state, pc::Machine& machine, run::DoorServices& door);
+  // Through `executor`, which must outlive the sequence. copyCalls: the DOS
+  // calls of the uploads' copies; null for the file system's own.
+  TransferSequence(run::DoorState& state, pc::Machine& machine, run::DoorServices& door,
                    Executor& executor, CopyFileCalls* copyCalls = nullptr);
 
-  void RunTransfer();
+  void RunTransfer() override;
   void WriteSendList();
 
   TransferState& transferState() { return transfer_; }
 
  private:
-  TransferHost& host_;
+  TransferSequence(run::DoorState& state, pc::Machine& machine, run::DoorServices& door,
+                   std::unique_ptr<Executor> ownExecutor, Executor* executor,
+                   CopyFileCalls* copyCalls);
+
+  std::unique_ptr<Executor> ownExecutor_;  // before the launch that uses it
+  run::DoorServices& host_;
   run::DoorState& state_;
   pc::Machine& machine_;
   TransferState transfer_;

@@ -21,18 +21,19 @@ namespace {
 
 constexpr std::string_view kChecking = " Checking Uploads, One Moment Please ";
 
-bbs::ListingUpload ListingOf(const run::UploadEntry& upload) {
+bbs::ListingUpload ListingOf(const queues::UploadEntry& upload) {
   return bbs::ListingUpload{upload.fileName, upload.fileSize, upload.description};
 }
 
-bool ForSysOpOnly(const run::UploadEntry& upload) {
+bool ForSysOpOnly(const queues::UploadEntry& upload) {
   return !upload.description.empty() && upload.description.front() == '\\';
 }
 
 }  // namespace
 
-UploadProcessing::UploadProcessing(TransferHost& host, run::DoorState& state, pc::Machine& machine,
-                                   TransferState& transfer, CopyFileCalls& copyCalls)
+UploadProcessing::UploadProcessing(run::DoorServices& host, run::DoorState& state,
+                                   pc::Machine& machine, TransferState& transfer,
+                                   CopyFileCalls& copyCalls)
     : host_(host), state_(state), machine_(machine), transfer_(transfer), copyCalls_(copyCalls) {}
 
 void UploadProcessing::CollectUploads() {
@@ -55,7 +56,8 @@ void UploadProcessing::FinishQuietly() {
   if (current_) {
     ReceivedFile file = *std::exchange(current_, std::nullopt);
     if (askingEntry_ > 0) {
-      run::UploadEntry& entry = state_.UploadQueue.entries[static_cast<size_t>(askingEntry_ - 1)];
+      queues::UploadEntry& entry =
+          state_.UploadQueue.entries[static_cast<size_t>(askingEntry_ - 1)];
       if (entry.description.empty()) entry.description = std::string(kNoDescription);
       PlaceUpload(std::exchange(askingEntry_, 0), file);
     } else {
@@ -78,7 +80,7 @@ void UploadProcessing::Collect(const ReceivedFile& file) {
   // Already dealt with before the walk was cut short.
   if (!pc::DescribeHostEntry(file.hostPath)) return;
   if (int n = AnnouncedEntry(file.name); n > 0) {
-    run::UploadEntry& entry = state_.UploadQueue.entries[static_cast<size_t>(n - 1)];
+    queues::UploadEntry& entry = state_.UploadQueue.entries[static_cast<size_t>(n - 1)];
     if (!ReceivedFileChecks(state_, machine_, !quiet_)
              .Admit(file.name, file.hostPath, entry.description)) {
       return;
@@ -109,7 +111,7 @@ void UploadProcessing::ShowCheckingBanner() {
 }
 
 int UploadProcessing::AnnouncedEntry(std::string_view name) const {
-  const run::UploadQueue& queue = state_.UploadQueue;
+  const queues::UploadQueue& queue = state_.UploadQueue;
   int count = std::min<int>(queue.count, static_cast<int>(queue.entries.size()));
   for (int n = 1; n <= count; ++n) {
     if (queue.entries[static_cast<size_t>(n - 1)].fileName == name) return n;
@@ -118,12 +120,12 @@ int UploadProcessing::AnnouncedEntry(std::string_view name) const {
 }
 
 void UploadProcessing::PlaceUpload(int n, const ReceivedFile& file) {
-  run::UploadEntry& entry = state_.UploadQueue.entries[static_cast<size_t>(n - 1)];
+  queues::UploadEntry& entry = state_.UploadQueue.entries[static_cast<size_t>(n - 1)];
   entry.fileSize = file.size;
   Place(entry, file);
 }
 
-void UploadProcessing::Place(const run::UploadEntry& upload, const ReceivedFile& file) {
+void UploadProcessing::Place(const queues::UploadEntry& upload, const ReceivedFile& file) {
   if (!Placeable(file)) return KeepUnplaced(file, "its name cannot be filed");
   if (FiledIn(upload, file, state_.DoorConfig.UploadDirectory)) return;
   std::string fallback = run::FallbackDirectoryFor(format::EnsureDirSlash(state_.DoorDirectory));
@@ -132,7 +134,7 @@ void UploadProcessing::Place(const run::UploadEntry& upload, const ReceivedFile&
   KeepUnplaced(file, "no upload directory took it");
 }
 
-bool UploadProcessing::FiledIn(const run::UploadEntry& upload, const ReceivedFile& file,
+bool UploadProcessing::FiledIn(const queues::UploadEntry& upload, const ReceivedFile& file,
                                const std::string& directory) {
   Filed filed =
       FileInto(machine_.files(), copyCalls_, transfer_.copyBuffer, state_.sharedAccess.openMode(),
@@ -169,7 +171,7 @@ void UploadProcessing::KeepUnplaced(const ReceivedFile& file, std::string_view r
   Tell("");
 }
 
-void UploadProcessing::RecordPlaced(const run::UploadEntry& upload, std::string_view directory) {
+void UploadProcessing::RecordPlaced(const queues::UploadEntry& upload, std::string_view directory) {
   if (ForSysOpOnly(upload)) {
     state_.doorLog.WriteSysOpNote(state_.NodeRecord.systemDirectory, state_.CallerRecord.nodeNumber,
                                   state_.CallerRecord.fullName, ListingOf(upload));
@@ -195,21 +197,21 @@ void UploadProcessing::AdoptUpload(const ReceivedFile& file) {
   std::string archiveDescription;
   if (!ReceivedFileChecks(state_, machine_, !quiet_).Admit(name, file.hostPath, archiveDescription))
     return;
-  run::UploadQueue& queue = state_.UploadQueue;
+  queues::UploadQueue& queue = state_.UploadQueue;
   if (queue.count >= queues::kMaxQueueEntries) {
     // No slot is left for it: it is filed and logged all the same, and no
     // entry is written past the last slot.
-    Place(run::UploadEntry{name, file.size,
-                           archiveDescription.empty() ? std::string(kNoDescription)
-                                                      : archiveDescription},
+    Place(queues::UploadEntry{name, file.size,
+                              archiveDescription.empty() ? std::string(kNoDescription)
+                                                         : archiveDescription},
           file);
     return;
   }
   int n = queue.count + 1;
   if (queue.entries.size() < static_cast<size_t>(n)) queue.entries.resize(static_cast<size_t>(n));
   queue.count = static_cast<int16_t>(n);
-  run::UploadEntry& entry = queue.entries[static_cast<size_t>(n - 1)];
-  entry = run::UploadEntry{name, file.size, archiveDescription};
+  queues::UploadEntry& entry = queue.entries[static_cast<size_t>(n - 1)];
+  entry = queues::UploadEntry{name, file.size, archiveDescription};
   if (!quiet_ && archiveDescription.empty()) {
     // Should the caller go while asked, the close files it all the same.
     askingEntry_ = n;

@@ -8,9 +8,9 @@
 
 #include "pc/machine.h"
 #include "run/door_state.h"
+#include "run/floor_commands.h"
 #include "transfer/copy_file.h"
 #include "transfer/received_files.h"
-#include "transfer/transfer_host.h"
 #include "transfer/transfer_state.h"
 
 namespace transfer {
@@ -27,7 +27,7 @@ inline constexpr std::string_view kNoDescription = "No description given";
 // door uses, is kept for the SysOp and the caller is told.
 class UploadProcessing {
  public:
-  UploadProcessing(TransferHost& host, run::DoorState& state, pc::Machine& machine,
+  UploadProcessing(run::DoorServices& host, run::DoorState& state, pc::Machine& machine,
                    TransferState& transfer, CopyFileCalls& copyCalls);
 
   void CollectUploads();
@@ -46,21 +46,21 @@ class UploadProcessing {
   void PlaceUpload(int n, const ReceivedFile& file);
   void AdoptUpload(const ReceivedFile& file);
   // Into the upload directory, else the fallback folder, else kept for the SysOp.
-  void Place(const run::UploadEntry& upload, const ReceivedFile& file);
+  void Place(const queues::UploadEntry& upload, const ReceivedFile& file);
   // Filed, listed or noted, logged and counted; false when the directory
   // would not take it.
-  bool FiledIn(const run::UploadEntry& upload, const ReceivedFile& file,
+  bool FiledIn(const queues::UploadEntry& upload, const ReceivedFile& file,
                const std::string& directory);
   bool Placeable(const ReceivedFile& file);
   void KeepUnplaced(const ReceivedFile& file, std::string_view reason);
-  void RecordPlaced(const run::UploadEntry& upload, std::string_view directory);
+  void RecordPlaced(const queues::UploadEntry& upload, std::string_view directory);
   void TurnAwayBarred(const ReceivedFile& file);
   void TurnAwayDuplicate();
   std::string AskDescription();
   void Tell(const std::string& line);
   std::string WorkPath(std::string_view name) const;
 
-  TransferHost& host_;
+  run::DoorServices& host_;
   run::DoorState& state_;
   pc::Machine& machine_;
   TransferState& transfer_;

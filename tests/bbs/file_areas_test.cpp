@@ -24,7 +24,9 @@ class FileAreasTest : public ::testing::Test {
     load.doorDirectory = tree.doorDirectory;
     return load;
   }
-  AbortRequest Load(const FileAreaLoad& load) { return LoadFileAreas(access, load, heap, table); }
+  term::AbortRequest Load(const FileAreaLoad& load) {
+    return LoadFileAreas(access, load, heap, table);
+  }
   std::string Directory(int number) { return table.area(number).directory.Read(heap); }
 
   sim::SimMachine sim;
@@ -216,7 +218,7 @@ TEST_P(LockedAreaFileTest, ReadsWhenTheLockGoesWithinTenSeconds) {
   sim.machine().AddSimulationStep([&] {
     if (holder.held() && sim.clock().Ticks() - start >= holdTicks) holder.Release();
   });
-  AbortRequest result = Load(LoadFor(tree));
+  term::AbortRequest result = Load(LoadFor(tree));
   EXPECT_GE(sim.clock().Ticks() - start, std::min(holdTicks, 182u));
   if (loads) {
     EXPECT_EQ(result, std::nullopt);

@@ -27,16 +27,33 @@ const pc::bios::KeyStroke kEsc = pc::bios::StrokeForCharacter(27);
 struct HeapWatch {
   std::optional<size_t> before, after;
   void Attach(ConsoleRun& run) {
-    run.bbs.upper.consoleCommands = [this](run::Door& door) {
-      run::ConsoleCommands commands = ConsoleCommandsFor(door);
-      commands.sysOpChat = [this, &door, chat = commands.sysOpChat] {
-        before = door.state().heap->MaxAvail();
-        chat();
-        after = door.state().heap->MaxAvail();
-      };
-      return commands;
+    run.bbs.upper.floors = [this](run::DoorState& state, pc::Machine& machine,
+                                  run::DoorServices& door) {
+      run::Floors floors;
+      floors.console = std::make_unique<WatchedConsole>(*this, state, machine, door);
+      return floors;
     };
   }
+
+  // The console floor, its chat between two looks at the heap.
+  class WatchedConsole final : public run::ConsoleKeys {
+   public:
+    WatchedConsole(HeapWatch& watch, run::DoorState& state, pc::Machine& machine,
+                   run::DoorServices& door)
+        : watch_(watch), state_(state), console_(state, machine, door) {}
+    void SysOpHelp() override { console_.SysOpHelp(); }
+    void SysOpChat() override {
+      watch_.before = state_.heap->MaxAvail();
+      console_.SysOpChat();
+      watch_.after = state_.heap->MaxAvail();
+    }
+    bool Busy() const override { return console_.Busy(); }
+
+   private:
+    HeapWatch& watch_;
+    run::DoorState& state_;
+    SysOpConsole console_;
+  };
 };
 
 TEST(ChatCapture, AltSTwiceAppendsTheWholeBufferTwice) {

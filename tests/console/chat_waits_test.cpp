@@ -3,7 +3,6 @@
 #include <string>
 
 #include "console_run.h"
-#include "queues/menu_commands.h"
 
 namespace console {
 namespace {
@@ -46,7 +45,7 @@ TEST(ChatFromAWait, EnterGoesToThePromptTheChatInterrupted) {
     mkbbs::BbsOptions options = testing::RemoteCaller();
     options.listingLines = 60;
     ConsoleRun run(options);
-    run.bbs.upper.menuCommands = queues::MenuCommandsFor;
+    run.withQueues = true;
     for (const auto& [when, reply] : test.callerSays) run.caller.WhenReceived(when, reply);
     run.sysOp.WhenShown(test.shownLocally, Key(kF3))
         .WhenShown(" ALT/F3 - Quit Chat ", {})
@@ -62,7 +61,7 @@ TEST(ChatFromAWait, OpenedWhileTheDoorWaitsForRoomInAFullOutputBuffer) {
   mkbbs::BbsOptions options = testing::RemoteCaller();
   options.listingLines = 400;  // far more than the output buffer holds
   ConsoleRun run(options);
-  run.bbs.upper.menuCommands = queues::MenuCommandsFor;
+  run.withQueues = true;
   // The caller types blind and reads nothing, so the listing fills the buffer.
   run.caller.SetReading(false);
   run.caller.SendAfter(1, "V");

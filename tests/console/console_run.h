@@ -6,6 +6,7 @@
 #include "console/sysop_console.h"
 #include "door_fixture.h"
 #include "pc/bios/key_stroke.h"
+#include "queues/queue_floor.h"
 #include "scripted_caller.h"
 #include "scripted_console.h"
 
@@ -32,7 +33,13 @@ inline mkbbs::BbsOptions RemoteCaller(bool ansi = false) {
 struct ConsoleRun {
   explicit ConsoleRun(mkbbs::BbsOptions options = RemoteCaller(), sim::SimOptions sim = {})
       : bbs(std::move(options), std::move(sim)), caller(bbs.machine()), sysOp(bbs.machine()) {
-    bbs.upper.consoleCommands = ConsoleCommandsFor;
+    bbs.upper.floors = [this](run::DoorState& state, pc::Machine& machine,
+                              run::DoorServices& door) {
+      run::Floors floors;
+      if (withQueues) floors.queues = std::make_unique<queues::QueueFloor>(state, machine, door);
+      floors.console = std::make_unique<SysOpConsole>(state, machine, door);
+      return floors;
+    };
   }
 
   // Keeps the local screen as it last was while the chat's window was up.
@@ -51,6 +58,8 @@ struct ConsoleRun {
     return all.substr(start, all.find('\x0c', start) - start);
   }
 
+  // The main menu's D, U and V reach the queue floor.
+  bool withQueues = false;
   run::testing::DoorFixture bbs;
   sim::ScriptedCaller caller;
   sim::ScriptedConsole sysOp;

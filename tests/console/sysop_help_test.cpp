@@ -118,16 +118,18 @@ TEST(SysOpKeys, F6TwiceWithSevenMinutesLeavesOne) {
   mkbbs::BbsOptions options = testing::RemoteCaller();
   options.caller.minutesLeft = 7;
   ConsoleRun run(options);
-  run::Door* door = nullptr;
-  run.bbs.upper.consoleCommands = [&door](run::Door& d) {
-    door = &d;
-    return ConsoleCommandsFor(d);
+  run::DoorState* door = nullptr;
+  const run::FloorFactory consoleOnly = run.bbs.upper.floors;
+  run.bbs.upper.floors = [&door, consoleOnly](run::DoorState& state, pc::Machine& machine,
+                                              run::DoorServices& services) {
+    door = &state;
+    return consoleOnly(state, machine, services);
   };
   std::optional<int32_t> secondsLeft;
   run.bbs.machine().AddSimulationStep([&] {
     if (door != nullptr && run.sysOp.Finished() && !secondsLeft &&
         !run.bbs.machine().keyboard().KeyAvailable()) {
-      secondsLeft = door->state().TimeLeftTimer.RemainingSeconds(door->machine().clock().Ticks());
+      secondsLeft = door->TimeLeftTimer.RemainingSeconds(run.bbs.machine().clock().Ticks());
     }
   });
   run.sysOp.WhenShown(kMenuPrompt, Key(pc::bios::FunctionKey(6)))

@@ -44,12 +44,7 @@ class QueueDoor {
           load.carrierDetect = [&door] { return door.CarrierPresent(); };
           load.dupeCheck = false;
           bbs::LoadFileAreas(s.sharedAccess, load, *s.heap, *s.fileAreas);
-          QueueFloor floor{s,
-                           door.machine(),
-                           door,
-                           [&door] { door.ShowBanner(); },
-                           [&door] { door.DrawCallerStatus(); },
-                           [this] { ++transfers; }};
+          QueueFloor floor(s, door.machine(), door);
           if (prepare) prepare(floor);
           caller.ClearReceived();
           const uint32_t start = door.machine().clock().Ticks();
@@ -98,7 +93,6 @@ class QueueDoor {
   std::function<void(QueueFloor&)> prepare;
   std::string shown;
   uint32_t ticks = 0;  // the virtual time the body took
-  int transfers = 0;
 };
 
 }  // namespace queues::testing

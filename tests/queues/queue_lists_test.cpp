@@ -154,7 +154,7 @@ TEST(QueueEditors, TheConfirmationRemovesOnlyOnY) {
   remove.prepare = [](QueueFloor& floor) { FillDownloads(floor, 6); };
   remove.Script({{"<Q>uit ", "3\r"}, {"[y/N] ", "xy"}});
   remove.Run(EditDownloadQueue);
-  const run::DownloadQueue& queue = remove.bbs.door().state().DownloadQueue;
+  const queues::DownloadQueue& queue = remove.bbs.door().state().DownloadQueue;
   EXPECT_EQ(queue.count, 5);
   EXPECT_EQ(queue.paths[2], "C:\\FILES\\F4.ZIP");
   EXPECT_NE(remove.shown.find("[y/N] \b\b"), std::string::npos);

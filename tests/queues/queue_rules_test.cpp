@@ -77,7 +77,7 @@ class QueueRules : public ::testing::Test {
   DownloadRules Rules(int32_t secondsLeft = 3600) {
     return DownloadRules{state_, sim_.machine().files(), secondsLeft};
   }
-  run::DownloadQueue& queue() { return state_.DownloadQueue; }
+  queues::DownloadQueue& queue() { return state_.DownloadQueue; }
 
   sim::SimMachine sim_;
   term::FakeDoor door_;
@@ -121,7 +121,7 @@ TEST_F(QueueRules, RequestChecksSizeThenAccessThenBytesThenTime) {
 TEST_F(QueueRules, ARefusalForTimeTakesEveryTotalBack) {
   AddArea(true, {{"A.ZIP", 1000}, {"HUGE.ZIP", 900000}});
   ASSERT_EQ(RequestDownloadByName(Rules(), "A.ZIP").result, DownloadCheckResult::Accepted);
-  const run::DownloadQueue before = queue();
+  const queues::DownloadQueue before = queue();
   EXPECT_EQ(RequestDownloadByName(Rules(600), "HUGE.ZIP").result,
             DownloadCheckResult::NotEnoughTime);
   EXPECT_EQ(AcceptFoundFile(Rules(600), 1, "HUGE.ZIP", 900000).result,
@@ -166,7 +166,7 @@ TEST_F(QueueRules, AHundredAndFirstEntryIsRefusedWithNothingStored) {
   for (int i = 0; i < kMaxQueueEntries; ++i) {
     ASSERT_EQ(RequestDownloadByName(Rules(), "A.ZIP").result, DownloadCheckResult::Accepted);
   }
-  const run::DownloadQueue full = queue();
+  const queues::DownloadQueue full = queue();
   EXPECT_EQ(RequestDownloadByName(Rules(), "A.ZIP").result, DownloadCheckResult::QueueFull);
   EXPECT_EQ(AcceptFoundFile(Rules(), 1, "A.ZIP", 10).result, DownloadCheckResult::QueueFull);
   EXPECT_EQ(queue().count, 100);
@@ -185,7 +185,7 @@ TEST_F(QueueRules, MissingAndUnnamedDirectoriesHoldNothing) {
 }
 
 TEST(QueueEntries, RemovalKeepsOrderAndTotals) {
-  run::DownloadQueue downloads;
+  queues::DownloadQueue downloads;
   for (std::string name : {"1", "2", "3", "4", "5"}) downloads.paths.push_back("C:\\" + name);
   downloads.count = 5;
   downloads.downloadsCountedToday = 7;
@@ -201,7 +201,7 @@ TEST(QueueEntries, RemovalKeepsOrderAndTotals) {
   RemoveDownload(downloads, 5);
   EXPECT_EQ(downloads.count, 4);
 
-  run::UploadQueue uploads;
+  queues::UploadQueue uploads;
   std::string long1(45, 'a'), long2(45, 'b'), long3(45, 'c');
   AppendUpload(uploads, "ONE.ZIP", long1);
   AppendUpload(uploads, "TWO.ZIP", long2);
@@ -224,7 +224,7 @@ TEST(QueueEntries, RemovalKeepsOrderAndTotals) {
 }
 
 TEST(QueueEntries, TheUploadQueueStopsAtAHundred) {
-  run::UploadQueue uploads;
+  queues::UploadQueue uploads;
   for (int i = 0; i < kMaxQueueEntries; ++i) ASSERT_TRUE(AppendUpload(uploads, "A", "b"));
   EXPECT_FALSE(AppendUpload(uploads, "A", "b"));
   EXPECT_EQ(uploads.count, 100);

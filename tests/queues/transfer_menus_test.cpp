@@ -5,7 +5,7 @@
 
 #include "door_fixture.h"
 #include "format/text.h"
-#include "queues/menu_commands.h"
+#include "queues/queue_floor.h"
 #include "run/version.h"
 #include "scripted_caller.h"
 
@@ -22,15 +22,27 @@ mkbbs::BbsOptions RemoteCaller(bool ansi = false) {
   return options;
 }
 
+// A transfer floor that only counts the transfers started.
+class CountedTransfer final : public run::TransferCommand {
+ public:
+  explicit CountedTransfer(int& count) : count_(count) {}
+  void RunTransfer() override { ++count_; }
+
+ private:
+  int& count_;
+};
+
 // The whole program with this floor's menus, and a count of the transfers
 // the S key started.
 struct MenuRun {
   explicit MenuRun(bool ansi = false) : MenuRun(RemoteCaller(ansi)) {}
   explicit MenuRun(mkbbs::BbsOptions options) : bbs(std::move(options)), caller(bbs.machine()) {
-    bbs.upper.menuCommands = [this](run::Door& door) {
-      run::MenuCommands commands = MenuCommandsFor(door);
-      commands.runTransfer = [this] { ++transfers; };
-      return commands;
+    bbs.upper.floors = [this](run::DoorState& state, pc::Machine& machine,
+                              run::DoorServices& door) {
+      run::Floors floors;
+      floors.queues = std::make_unique<QueueFloor>(state, machine, door);
+      floors.transfer = std::make_unique<CountedTransfer>(transfers);
+      return floors;
     };
   }
   DoorFixture bbs;

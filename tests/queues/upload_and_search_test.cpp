@@ -28,7 +28,7 @@ TEST(AddFilesToUploadQueue, PlainScreenOfOneAnnouncedFile) {
             "\r\n\r\n" + format::CenterText("\x1E Adding Files To Upload Queue \x1E", 79) +
                 "\r\n\r\n(1) File to upload?  <CR>=none: NEW.ZIP\r\n" + kProgress + kRuler +
                 "NEW bbs door for dos\r\n\r\n(2) File to upload?  <CR>=none: ");
-  const run::UploadQueue& queue = door.bbs.door().state().UploadQueue;
+  const queues::UploadQueue& queue = door.bbs.door().state().UploadQueue;
   ASSERT_EQ(queue.count, 1);
   EXPECT_EQ(queue.entries[0].fileName, "NEW.ZIP");
   // The sample system record asks for proper-cased descriptions.
@@ -72,7 +72,7 @@ TEST(AddFilesToUploadQueue, TheHundredthNameEndsTheDialogue) {
   std::string description = "\\" + std::string(44, 'd') + "X";  // a 46th key is not taken
   door.Script({{"=none: ", "last.zip\r"}, {"description?  ", description + "\r"}});
   door.Run(AddFilesToUploadQueue);
-  const run::UploadQueue& queue = door.bbs.door().state().UploadQueue;
+  const queues::UploadQueue& queue = door.bbs.door().state().UploadQueue;
   ASSERT_EQ(queue.count, 100);
   EXPECT_EQ(queue.entries[99].description, "\\" + std::string(44, 'd'));
   const std::string Y = "\x1b[0;1;33;40m", W = "\x1b[0;1;37;40m", BY = "\x1b[0;1;5;33;40m";

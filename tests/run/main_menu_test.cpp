@@ -120,11 +120,8 @@ TEST(MainMenu, CommandKeysWithoutRegardToCase) {
   sim::ScriptedConsole console(bbs.machine());
   console.WhenShown("Enter Command", sim::Typed("dUsvx7")).AfterSeconds(1, sim::Typed("\x1b"));
 
+  bbs.upper.floors = testing::NotedFloors(ran);
   int exitCode = bbs.RunWithDoor([&](Door& door) {
-    door.commands.downloadMenu = [&] { ran += 'D'; };
-    door.commands.uploadMenu = [&] { ran += 'U'; };
-    door.commands.runTransfer = [&] { ran += 'S'; };
-    door.commands.viewFileLists = [&] { ran += 'V'; };
     door.StartDoor();
     door.MainMenu();
   });
@@ -132,6 +129,24 @@ TEST(MainMenu, CommandKeysWithoutRegardToCase) {
   EXPECT_EQ(exitCode, 0);  // Esc leaves as Q does
   EXPECT_EQ(ran, "DUSV");
   EXPECT_TRUE(bbs.Screen().Contains("Closing door, returning to The Sample Board."));
+}
+
+// A queue menu the caller leaves with S hands the transfer to the main menu,
+// which starts it once and then shows itself again.
+TEST(MainMenu, AQueueMenuLeftWithSStartsOneTransfer) {
+  DoorFixture bbs(Caller(false));
+  std::string ran;
+  sim::ScriptedConsole console(bbs.machine());
+  console.WhenShown("Enter Command", sim::Typed("du")).AfterSeconds(1, sim::Typed("q"));
+
+  bbs.upper.floors = testing::NotedFloors(ran, MenuEnd::kStartTransfer);
+  int exitCode = bbs.RunWithDoor([&](Door& door) {
+    door.StartDoor();
+    door.MainMenu();
+  });
+
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(ran, "DSUS");
 }
 
 TEST(MainMenu, EnterRedrawsWithFreshCountsAndOtherKeysDoNot) {

@@ -255,18 +255,18 @@ TEST(StartDoor, NoTimeLeftShowsTheMenuOnceAndTheFirstKeyCloses) {
   mkbbs::BbsOptions options;
   options.caller.minutesLeft = 0;
   DoorFixture bbs(options);
-  bool downloadMenuRan = false;
+  std::string ran;
   sim::ScriptedConsole console(bbs.machine());
   console.WhenShown("Enter Command", sim::Typed("d"));
 
+  bbs.upper.floors = testing::NotedFloors(ran);
   int exitCode = bbs.RunWithDoor([&](Door& door) {
-    door.commands.downloadMenu = [&] { downloadMenuRan = true; };
     door.StartDoor();
     door.MainMenu();
   });
 
   EXPECT_EQ(exitCode, 0);
-  EXPECT_FALSE(downloadMenuRan);
+  EXPECT_EQ(ran, "");
   EXPECT_TRUE(bbs.Screen().Contains("     Door time remaining: 0 minutes."));
   EXPECT_TRUE(bbs.Screen().Contains("Closing door, returning to"));
 }

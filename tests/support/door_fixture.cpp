@@ -61,4 +61,42 @@ int DoorFixture::RunWithDoor(const std::function<void(Door&)>& body, double limi
   return -1;
 }
 
+namespace {
+
+class NotedQueueMenus final : public QueueMenus {
+ public:
+  NotedQueueMenus(std::string& keys, MenuEnd end) : keys_(keys), end_(end) {}
+  MenuEnd DownloadMenu() override { return Note('D'); }
+  MenuEnd UploadMenu() override { return Note('U'); }
+  void ViewFileLists() override { Note('V'); }
+
+ private:
+  MenuEnd Note(char key) {
+    keys_ += key;
+    return end_;
+  }
+  std::string& keys_;
+  MenuEnd end_;
+};
+
+class NotedTransfer final : public TransferCommand {
+ public:
+  explicit NotedTransfer(std::string& keys) : keys_(keys) {}
+  void RunTransfer() override { keys_ += 'S'; }
+
+ private:
+  std::string& keys_;
+};
+
+}  // namespace
+
+FloorFactory NotedFloors(std::string& keys, MenuEnd menusEnd) {
+  return [&keys, menusEnd](DoorState&, pc::Machine&, DoorServices&) {
+    Floors floors;
+    floors.queues = std::make_unique<NotedQueueMenus>(keys, menusEnd);
+    floors.transfer = std::make_unique<NotedTransfer>(keys);
+    return floors;
+  };
+}
+
 }  // namespace run::testing

@@ -66,6 +66,10 @@ class DoorFixture {
   Door* door_ = nullptr;  // owned by the run, which the exit procedures end
 };
 
+// Upper floors whose main-menu commands only note their key (D, U, S, V) in
+// `keys`; D and U end as `menusEnd` says.
+FloorFactory NotedFloors(std::string& keys, MenuEnd menusEnd = MenuEnd::kMainMenu);
+
 // The door log line as it reaches the file.
 inline std::string LogLine(std::string_view message) {
   return "        " + std::string(message) + "\r\n";

@@ -4,7 +4,7 @@
 
 #include "scripted_child.h"
 #include "scripted_console.h"
-#include "transfer/transfer_floor.h"
+#include "transfer/transfer_sequence.h"
 #include "transfer_fixture.h"
 
 namespace transfer {
@@ -19,7 +19,11 @@ constexpr char kUploads[] = "C:\\FILES\\UPLOADS\\";
 struct DoorWithExecutor {
   explicit DoorWithExecutor(mkbbs::BbsOptions options = PlainCaller())
       : bbs(std::move(options)), child(bbs.machine()) {
-    bbs.upper.menuCommands = [](run::Door& door) { return WithTransfer({}, door); };
+    bbs.upper.floors = [](run::DoorState& state, pc::Machine& machine, run::DoorServices& door) {
+      run::Floors floors;
+      floors.transfer = std::make_unique<TransferSequence>(state, machine, door);
+      return floors;
+    };
     bbs.WriteHost("C:\\BIN\\HSLINK.EXE", "");
     std::filesystem::permissions(bbs.Host("C:\\BIN\\HSLINK.EXE"),
                                  std::filesystem::perms::owner_exec,

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "scripted_console.h"
-#include "transfer/door_host.h"
 #include "transfer_fixture.h"
 
 namespace transfer {
@@ -49,8 +48,7 @@ Outcome Settle(TransferFixture& t, const Upload& upload) {
     state.HangUpOnClose = upload.hangUp;
     state.uploadedFiles = 1;
     state.uploadedBytes = upload.bytes;
-    DoorHost host(door);
-    Settlement(host, state, door.machine()).SettleTransfer();
+    Settlement(door, state, door.machine()).SettleTransfer();
     outcome.timeLeftAfter = state.TimeLeftTimer.RemainingSeconds(door.machine().clock().Ticks());
     outcome.timeCreditSeconds = state.CallerRecord.timeCreditSeconds;
     outcome.adjusted = state.creditAdjustedForEvent;
@@ -157,8 +155,7 @@ TEST(Settlement, CountersAndDownloadLines) {
       state.uploadedBytes = 1999;
       state.transferSucceeded = true;
       state.HangUpOnClose = true;
-      DoorHost host(door);
-      Settlement(host, state, door.machine()).SettleTransfer();
+      Settlement(door, state, door.machine()).SettleTransfer();
       after = state.CallerRecord;
       queuesEmpty = state.DownloadQueue.count == 0 && state.DownloadQueue.paths.empty() &&
                     state.DownloadQueue.queuedBytes == 0 && state.UploadQueue.count == 0 &&
@@ -200,8 +197,7 @@ TEST(Settlement, AFailedTransferOnlyEmptiesTheQueues) {
     state.transferSucceeded = false;
     before = state.CallerRecord;
     timeLeftBefore = state.TimeLeftTimer.RemainingSeconds(now);
-    DoorHost host(door);
-    Settlement(host, state, door.machine()).SettleTransfer();
+    Settlement(door, state, door.machine()).SettleTransfer();
     after = state.CallerRecord;
     timeLeftAfter = state.TimeLeftTimer.RemainingSeconds(door.machine().clock().Ticks());
     EXPECT_EQ(state.DownloadQueue.count, 0);

@@ -12,7 +12,7 @@
 #include "fake_executor.h"
 #include "queues/queue_entries.h"
 #include "scripted_console.h"
-#include "transfer/transfer_floor.h"
+#include "transfer/transfer_sequence.h"
 
 namespace transfer::testing {
 
@@ -31,14 +31,11 @@ class TransferFixture {
  public:
   explicit TransferFixture(mkbbs::BbsOptions options = PlainCaller(), sim::SimOptions sim = {})
       : bbs(std::move(options), std::move(sim)) {
-    bbs.upper.menuCommands = [this](run::Door& door) {
-      run::MenuCommands commands;
-      std::function<void()> transfer = TransferCommand(door, executor, copyCalls);
-      commands.runTransfer = [this, &door, transfer] {
-        if (beforeTransfer) beforeTransfer(door.state());
-        transfer();
-      };
-      return commands;
+    bbs.upper.floors = [this](run::DoorState& state, pc::Machine& machine,
+                              run::DoorServices& door) {
+      run::Floors floors;
+      floors.transfer = std::make_unique<HookedTransfer>(*this, state, machine, door);
+      return floors;
     };
     bbs.WriteHost("C:\\BIN\\HSLINK.EXE", "");
   }
@@ -77,6 +74,26 @@ class TransferFixture {
   CopyFileCalls* copyCalls = nullptr;
   // What the caller queued, set just before the transfer starts.
   std::function<void(run::DoorState&)> beforeTransfer;
+
+ private:
+  // The transfer floor on the fake executor, with the fixture's hook first.
+  class HookedTransfer final : public run::TransferCommand {
+   public:
+    HookedTransfer(TransferFixture& fixture, run::DoorState& state, pc::Machine& machine,
+                   run::DoorServices& door)
+        : fixture_(fixture),
+          state_(state),
+          sequence_(state, machine, door, fixture.executor, fixture.copyCalls) {}
+    void RunTransfer() override {
+      if (fixture_.beforeTransfer) fixture_.beforeTransfer(state_);
+      sequence_.RunTransfer();
+    }
+
+   private:
+    TransferFixture& fixture_;
+    run::DoorState& state_;
+    TransferSequence sequence_;
+  };
 };
 
 // An upload the caller announced.

@@ -12,7 +12,6 @@
 #include "format/text.h"
 #include "host_files.h"
 #include "scripted_console.h"
-#include "transfer/door_host.h"
 #include "transfer_fixture.h"
 
 namespace transfer {
@@ -192,10 +191,9 @@ TEST(Uploads, WithTheQueueFullAnUnannouncedFileIsFiledWithoutAnEntry) {
     run::DoorState& state = door.state();
     for (int i = 1; i <= 100; ++i) Announce(state, "F" + std::to_string(i) + ".ZIP", "queued");
     t.executor.child();
-    DoorHost host(door);
     TransferState transfer;
     CopyFileCalls calls(door.machine().files());
-    UploadProcessing(host, state, door.machine(), transfer, calls).CollectUploads();
+    UploadProcessing(door, state, door.machine(), transfer, calls).CollectUploads();
 
     EXPECT_EQ(state.UploadQueue.count, 100);
     EXPECT_EQ(state.UploadQueue.entries.size(), 100u);

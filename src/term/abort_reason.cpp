@@ -1,8 +1,8 @@
-#include "run/abort_reason.h"
+#include "term/abort_reason.h"
 
 #include <array>
 
-namespace run {
+namespace term {
 namespace {
 
 // The texts are the door's own, spelling and blanks included: the BBS's
@@ -47,4 +47,4 @@ AbortRow AbortRowFor(AbortReason reason) {
   return {reason, false, "", "", kNoAction};
 }
 
-}  // namespace run
+}  // namespace term
