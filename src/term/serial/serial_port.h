@@ -27,9 +27,6 @@ inline constexpr uint8_t kIerNormal =
     pc::uart::kIerReceived | pc::uart::kIerLineStatus | pc::uart::kIerModemStatus;
 inline constexpr uint8_t kIerTransmitting = kIerNormal | pc::uart::kIerTransmitEmpty;
 
-// Why the transmitter is holding output back.
-enum class TransmitHold : uint8_t { kNone = 0, kHardware = 1, kXoff = 2 };
-
 // The door's port: one open UART of the driver with its two rings, line
 // settings and flow-control state. Every operation leaves its result in
 // PortStatus; nothing here throws for a port error. The timed operations call
@@ -174,15 +171,12 @@ class SerialPort {
   bool WaitUntil(const std::function<bool()>& condition, uint32_t ticks);
 
   // --- flow control and the transmitter ---
-  // Why output is held now: a line required for sending (CTS for the door)
-  // is not in its active state, or the caller sent XOFF. Both masks are 0
+  // Output is held while a line required for sending (CTS for the door) is
+  // not in its active state, or after the caller sent XOFF. Both masks are 0
   // while hardware flow is off.
-  TransmitHold transmitHold() const {
-    if ((modemStatus_ & statusMask_) != statusExpected_) return TransmitHold::kHardware;
-    if (softwareFlow_ && xoffReceived_) return TransmitHold::kXoff;
-    return TransmitHold::kNone;
+  bool OutputHeld() const {
+    return (modemStatus_ & statusMask_) != statusExpected_ || (softwareFlow_ && xoffReceived_);
   }
-  bool OutputHeld() const { return transmitHold() != TransmitHold::kNone; }
   bool WaitForTransmitterReady();
   void SendFlowCharNow(uint8_t character);
   void TransmitNextByte(bool holdingEmpty = false);
