@@ -2,6 +2,7 @@
 
 #include "format/case_map.h"
 #include "format/path_text.h"
+#include "pc/dos/ascii_case.h"
 #include "pc/dos/text_file.h"
 
 namespace bbs {
@@ -78,7 +79,7 @@ std::string ProperCase(std::string_view text) {
   std::string result(text);
   bool wordStart = true;
   for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = pc::AsciiLower(c);
     if (wordStart) {
       if (c >= 'a' && c <= 'z') {
         c = static_cast<char>(c - 'a' + 'A');

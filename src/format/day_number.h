@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "calendar/civil_calendar.h"
 #include "pc/clock_interface.h"
 
 namespace format {
@@ -17,8 +18,8 @@ struct CalendarDate {
 };
 
 // The calendar is the one DOS dates follow.
-using pc::IsLeapYear;
-using pc::MonthLength;
+using calendar::IsLeapYear;
+using calendar::MonthLength;
 // Month 1 to 12, year 1600 to 3999, day 1 to MonthLength.
 bool IsValidDate(int day, int month, int year);
 // A year below 100 is widened to 19xx first; NoDate when the date is not valid.

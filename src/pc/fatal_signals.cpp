@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "calendar/civil_calendar.h"
 #include "pc/host/write_all.h"
 #include "pc/runtime_failure.h"
 
@@ -78,19 +79,14 @@ uint16_t ErrorNumberOf(int signal, const siginfo_t* info, const FaultPlace& plac
   }
 }
 
-// Days since 1 January 1970 to a civil date, by pure arithmetic.
-DosDate CivilDate(int64_t days) {
-  int64_t z = days + 719468;
-  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  int64_t dayOfEra = z - era * 146097;
-  int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  int64_t shifted = (5 * dayOfYear + 2) / 153;
+// Days since 1 January 1970 to a DOS date, by the calendar's arithmetic alone.
+DosDate DateOfHostDay(int64_t days) {
+  calendar::CivilDate civil = calendar::DateOfDay(days);
   DosDate date;
-  date.day = static_cast<uint8_t>(dayOfYear - (153 * shifted + 2) / 5 + 1);
-  date.month = static_cast<uint8_t>(shifted < 10 ? shifted + 3 : shifted - 9);
-  date.year = static_cast<uint16_t>(yearOfEra + era * 400 + (date.month <= 2 ? 1 : 0));
-  date.weekday = static_cast<uint8_t>(((days % 7) + 11) % 7);  // 1 January 1970 was a Thursday
+  date.day = static_cast<uint8_t>(civil.day);
+  date.month = static_cast<uint8_t>(civil.month);
+  date.year = static_cast<uint16_t>(civil.year);
+  date.weekday = static_cast<uint8_t>(calendar::WeekdayOfDay(days));
   return date;
 }
 
@@ -105,7 +101,7 @@ void DateTimeNow(DosDate& date, DosTime& time) {
   int64_t local = static_cast<int64_t>(now.tv_sec) + gUtcOffsetSeconds;
   int64_t days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
   int64_t seconds = local - days * 86400;
-  date = CivilDate(days);
+  date = DateOfHostDay(days);
   time.hours = static_cast<uint8_t>(seconds / 3600);
   time.minutes = static_cast<uint8_t>(seconds / 60 % 60);
   time.seconds = static_cast<uint8_t>(seconds % 60);

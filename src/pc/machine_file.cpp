@@ -11,6 +11,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "pc/dos/ascii_case.h"
 #include "pc/host/line_binding.h"
 
 namespace pc {
@@ -23,9 +24,8 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(begin, end - begin));
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
+std::string Lower(std::string_view text) {
+  return AsciiLowered(text);
 }
 
 std::string Upper(std::string text) {

@@ -10,14 +10,6 @@ namespace {
 
 constexpr uint16_t kIsDevice = 0x0080;
 
-bool StartsWith(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
-}
-
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 // The node's scratch name for a copy under way: never a name an upload takes,
 // since every name of that form is the door's.
 std::string ScratchName(uint8_t nodeNumber) {
@@ -36,8 +28,8 @@ bool IsDoorFileName(std::string_view name, const run::DoorState& state, pc::Mach
     if (upper == fixed) return true;
   }
   // Every node's send list, swap file, work directory and scratch copy.
-  if (StartsWith(upper, "FILES") && EndsWith(upper, ".2GO")) return true;
-  if (StartsWith(upper, "TDLTR")) return true;
+  if (upper.starts_with("FILES") && upper.ends_with(".2GO")) return true;
+  if (upper.starts_with("TDLTR")) return true;
   const std::string named[] = {
       format::FileNamePart(machine.programPath()),
       format::FileNamePart(state.doorLog.logFilePath),

@@ -42,6 +42,8 @@ probe upward-include bbs/door_log.cpp '#include "run/floor_commands.h"' 'on a fl
 probe pc-host-above-pc bbs/door_log.cpp '#include "pc/host/line_stream.h"' "pc/host is the PC's own"
 probe pc-out-of-order pc/dos/wildcard.cpp '#include "pc/bios/keyboard.h"' 'which the PC builds after pc/dos'
 probe host-header-above-pc bbs/door_log.cpp '#include <unistd.h>' 'includes a host header'
+probe calendar-sees-the-pc calendar/civil_calendar.cpp '#include "pc/dos/date_time.h"' 'on a floor above it'
+probe calendar-allocates calendar/civil_calendar.cpp '#include <string>' 'safe in a signal handler'
 probe format-sees-a-device format/text.cpp '#include "pc/uart.h"' 'format takes ticks'
 
 [ "$failures" -eq 0 ]

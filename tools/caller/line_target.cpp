@@ -19,10 +19,6 @@ namespace {
 
 constexpr int kRetryMilliseconds = 20;
 
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 bool ParseHostAndPort(const std::string& text, LineTarget& target) {
   size_t colon = text.rfind(':');
   if (colon == std::string::npos || colon == 0) return false;
@@ -86,9 +82,9 @@ int ConnectTcp(const std::string& host, int port, std::string& error) {
 
 bool ParseLineTarget(const std::string& text, LineTarget& target, std::string& error) {
   target = LineTarget{};
-  if (StartsWith(text, "tcp ")) {
+  if (text.starts_with("tcp ")) {
     if (ParseHostAndPort(text.substr(4), target)) return true;
-  } else if (StartsWith(text, "pty ") || StartsWith(text, "tty ")) {
+  } else if (text.starts_with("pty ") || text.starts_with("tty ")) {
     target.path = text.substr(4);
     if (!target.path.empty()) return true;
   } else if (text.find('/') != std::string::npos) {

@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "pc/host/non_blocking.h"
+
 namespace hslink {
 
 std::atomic<pid_t> runningChild{0};
@@ -27,6 +29,8 @@ constexpr int kLastBytesMilliseconds = 5000;
 constexpr auto kKillAfter = std::chrono::seconds(5);
 constexpr auto kAskEvery = std::chrono::milliseconds(kWatchMilliseconds);
 using Clock = std::chrono::steady_clock;
+using pc::host::CloseOnExec;
+using pc::host::MakeNonBlocking;
 // "*", ZDLE, "B", "08": the hex header of a ZFIN frame.
 constexpr std::string_view kZfinHeader =
     "*\x18"
@@ -58,11 +62,6 @@ class LineSplitter {
   const std::function<void(std::string_view)>& onLine_;
   std::string pending_;
 };
-
-void MakeNonBlocking(int fd) {
-  int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-}
 
 // Appends what can be read now; false at the end of the stream or an error.
 bool ReadSome(int fd, std::string& into) {
@@ -315,10 +314,11 @@ ChildEnd RunChild(const std::vector<std::string>& argv, const std::string& worki
   ChildEnd end;
   if (pid > 0) {
     runningChild = pid;
-    MakeNonBlocking(pair[0]);
-    // The caller of RunChild puts the line's flags back (LineModes).
-    MakeNonBlocking(line.in);
-    MakeNonBlocking(line.out);
+    MakeNonBlocking(pair[0], CloseOnExec::kNo);  // SOCK_CLOEXEC already
+    // The caller of RunChild puts the line's flags back (LineModes); the
+    // descriptor flags are the caller's and stay as they are.
+    MakeNonBlocking(line.in, CloseOnExec::kNo);
+    MakeNonBlocking(line.out, CloseOnExec::kNo);
     Relay relay(pid, line, pair[0], errors[0], watch);
     int status = relay.RunUntilExit();
     runningChild = 0;

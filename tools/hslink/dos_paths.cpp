@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "pc/dos/ascii_case.h"
+
 namespace hslink {
 namespace {
 
@@ -27,9 +29,7 @@ std::string LowerTrimmed(std::string_view line) {
     line.remove_prefix(1);
   while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
     line.remove_suffix(1);
-  std::string lower(line);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
+  return pc::AsciiLowered(line);
 }
 
 }  // namespace

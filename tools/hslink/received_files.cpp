@@ -10,23 +10,19 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pc/dos/ascii_case.h"
+
 namespace hslink {
 namespace {
 
 constexpr size_t kLongestName = 255;
 constexpr mode_t kPlacedMode = 0644;
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
 bool NameTaken(const std::filesystem::path& directory, const std::string& name) {
-  std::string wanted = Lower(name);
+  std::string wanted = pc::AsciiLowered(name);
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-    if (Lower(entry.path().filename().string()) == wanted) return true;
+    if (pc::AsciiLowered(entry.path().filename().string()) == wanted) return true;
   }
   return false;
 }

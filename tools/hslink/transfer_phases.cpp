@@ -12,10 +12,6 @@
 namespace hslink {
 namespace {
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 std::string AfterMarker(std::string_view line, std::string_view marker) {
   size_t at = line.find(marker);
   return at == std::string_view::npos ? std::string()
@@ -80,7 +76,7 @@ SendResult SendFiles(const std::string& szProgram, const std::vector<std::string
     return noReceiver;
   };
   watch.onLine = [&](std::string_view line) {
-    if (StartsWith(line, "Sending: ")) {
+    if (line.starts_with("Sending: ")) {
       report("sending " + AfterMarker(line, "Sending: "));
     } else if (line.find("skipped: ") != std::string_view::npos) {
       std::string name = AfterMarker(line, "skipped: ");
@@ -120,11 +116,11 @@ ReceiveResult ReceiveFiles(const ReceiveSettings& settings, const Report& report
   CallerAnswerWatch answer;
   ChildWatch watch = WatchFor(phase, answer);
   watch.onLine = [&](std::string_view line) {
-    if (StartsWith(line, "Receiving: ")) {
+    if (line.starts_with("Receiving: ")) {
       started = true;
       current = AfterMarker(line, "Receiving: ");
       report("receiving " + current);
-    } else if (!StartsWith(line, "rz waiting to receive")) {
+    } else if (!line.starts_with("rz waiting to receive")) {
       report(line);
     }
   };

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "pc/dos/ascii_case.h"
+
 namespace pc::bios {
 namespace {
 
@@ -46,8 +48,7 @@ KeyStroke FunctionKey(int number, Modifier modifier) {
 }
 
 KeyStroke AltKey(char letterOrDigit) {
-  char c = letterOrDigit;
-  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  char c = AsciiLower(letterOrDigit);
   if (c >= 'a' && c <= 'z') return ExtendedKey(ScanOfCharacter(c));
   if (c >= '1' && c <= '9') return ExtendedKey(static_cast<uint8_t>(scan::kAlt1 + (c - '1')));
   if (c == '0') return ExtendedKey(static_cast<uint8_t>(scan::kAlt1 + 9));

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "calendar/civil_calendar.h"
+
 namespace pc {
 
 struct DosDate {
@@ -18,12 +20,9 @@ struct DosTime {
   uint8_t hundredths = 0;
 };
 
-// The calendar that DOS dates and the door's day numbers share. A year
-// divisible by 4 is a leap year, except a century not divisible by 400, and
-// a year divisible by 4000 is not (no DOS date comes near one).
-bool IsLeapYear(int year);
-// 28 to 31; 0 for a month outside 1 to 12.
-int MonthLength(int month, int year);
+// DOS dates follow the door's one calendar.
+using calendar::IsLeapYear;
+using calendar::MonthLength;
 // 0 (Sunday) to 6.
 uint8_t WeekdayOf(uint8_t day, uint8_t month, uint16_t year);
 

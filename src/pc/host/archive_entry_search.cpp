@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+#include "pc/dos/ascii_case.h"
+
 namespace pc::host {
 namespace {
 
@@ -89,8 +91,7 @@ int OpenPlainFile(const std::string& hostPath) {
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
+           return AsciiLower(x) == AsciiLower(y);
          });
 }
 

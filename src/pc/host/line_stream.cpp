@@ -25,14 +25,6 @@ bool WouldBlock(int error) {
 
 }  // namespace
 
-bool MakeNonBlocking(int fd) {
-  int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return false;
-  int fdFlags = fcntl(fd, F_GETFD);
-  if (fdFlags >= 0) fcntl(fd, F_SETFD, fdFlags | FD_CLOEXEC);
-  return true;
-}
-
 LineStream::~LineStream() {
   Close();
 }

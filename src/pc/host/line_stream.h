@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/host/line_layer.h"
+#include "pc/host/non_blocking.h"
 
 namespace pc::host {
 
@@ -108,8 +109,5 @@ class LineStream {
   bool programRunning_ = false;
   LineBytes layerOut_, layerReply_;
 };
-
-// Marks a descriptor non-blocking and close-on-exec; false on failure.
-bool MakeNonBlocking(int fd);
 
 }  // namespace pc::host

@@ -6,6 +6,7 @@
 #include "term/serial/port_options.h"
 #include "term/serial/port_status.h"
 #include "term/serial/ps2_detection.h"
+#include "term/serial/serial_port.h"
 #include "term/serial/uart_class.h"
 
 namespace serial {
@@ -41,16 +42,16 @@ bool SerialDriver::FindFreeSlotAndEntry(int& slot, int& entry) const {
 
 pc::InterruptHandler SerialDriver::EntryHandler(int entry) {
   return [this, entry] {
-    if (PortRecord* record = entries_[entry]) record->HandleInterrupt();
+    if (SerialPort* port = entries_[entry]) port->HandleInterrupt();
   };
 }
 
-void SerialDriver::PointVectorAtEntry(PortRecord& record) {
-  if (record.interruptEntry < 0) return;
-  machine_.cpu().SetVector(record.vector, EntryHandler(record.interruptEntry));
+void SerialDriver::PointVectorAtEntry(SerialPort& port) {
+  if (port.interruptEntry_ < 0) return;
+  machine_.cpu().SetVector(port.vector_, EntryHandler(port.interruptEntry_));
 }
 
-std::shared_ptr<PortRecord> SerialDriver::OpenPortRecord(uint8_t portIndex, uint32_t inputSize,
+std::unique_ptr<SerialPort> SerialDriver::OpenPortRecord(uint8_t portIndex, uint32_t inputSize,
                                                          uint32_t outputSize, uint32_t speed,
                                                          Parity parity, uint8_t dataBits,
                                                          uint8_t stopBits, uint16_t options) {
@@ -64,76 +65,75 @@ std::shared_ptr<PortRecord> SerialDriver::OpenPortRecord(uint8_t portIndex, uint
     portStatus_ = kInvalidArgument;
     return nullptr;
   }
-  std::shared_ptr<PortRecord> record(new (std::nothrow) PortRecord(*this, portIndex));
-  if (!record || !record->input.Allocate(static_cast<uint16_t>(inputSize)) ||
-      !record->output.Allocate(static_cast<uint16_t>(outputSize))) {
+  std::unique_ptr<SerialPort> port(new (std::nothrow) SerialPort(*this, portIndex));
+  if (!port || !port->input_.Allocate(static_cast<uint16_t>(inputSize)) ||
+      !port->output_.Allocate(static_cast<uint16_t>(outputSize))) {
     portStatus_ = kNoMemory;
     return nullptr;
   }
 
   PortAddress address =
       ResolvePortAddress(portIndex, addressSetMode, IsPs2Machine(ReadSystemModel(machine_)));
-  record->SetBase(address.base);
-  record->irq = address.irq;
-  record->vector = address.vector;
+  port->registers_.SetBase(address.base);
+  port->irq_ = address.irq;
+  port->vector_ = address.vector;
   pc::IoBus& io = machine_.io();
   if (!UartLooksPresent(io, address.base)) {
     portStatus_ = kNoUart;
     return nullptr;
   }
-  record->uartClass = ClassifyUart(io, address.base, false);
-  record->SaveState(record->savedAtOpen);
+  port->uartClass_ = ClassifyUart(io, address.base, false);
+  port->SaveState(port->savedAtOpen_);
 
   int slot, entry;
   if (!FindFreeSlotAndEntry(slot, entry)) {
     portStatus_ = kNoFreeSlot;
     return nullptr;
   }
-  record->slot = slot;
-  record->interruptEntry = entry;
-  record->open = true;
-  slots_[slot] = record;
-  entries_[entry] = record.get();
-  record->vectorAtOpen = machine_.cpu().GetVector(address.vector);
-  PointVectorAtEntry(*record);
+  port->slot_ = slot;
+  port->interruptEntry_ = entry;
+  port->open_ = true;
+  slots_[slot] = port.get();
+  entries_[entry] = port.get();
+  port->vectorAtOpen_ = machine_.cpu().GetVector(address.vector);
+  PointVectorAtEntry(*port);
 
-  record->options = kDefaultOptions;
-  record->is8250B = record->uartClass == UartClass::k8250B;
-  record->ReadLineSettingsFromUart();
-  record->Deactivate(false);
-  record->Activate(false);
+  port->options_ = kDefaultOptions;
+  port->is8250B_ = port->uartClass_ == UartClass::k8250B;
+  port->ReadLineSettingsFromUart();
+  port->Deactivate(false);
+  port->Activate(false);
 
-  record->SetLine(speed, parity, dataBits, stopBits);
+  port->SetLine(speed, parity, dataBits, stopBits);
   if (portStatus_ != kNoError) {
     uint16_t failure = portStatus_;
-    record->Deactivate(true);
-    Release(*record);
+    port->Deactivate(true);
+    Release(*port);
     portStatus_ = failure;
     return nullptr;
   }
-  record->options = static_cast<uint16_t>((options & ~kOptionSecondController) |
-                                          (record->options & kOptionSecondController));
-  bool raise = (record->options & kOptionRaiseLinesOnOpen) != 0;
-  record->SetModemLines(raise, raise);
-  return record;
+  port->options_ = static_cast<uint16_t>((options & ~kOptionSecondController) |
+                                         (port->options_ & kOptionSecondController));
+  bool raise = (port->options_ & kOptionRaiseLinesOnOpen) != 0;
+  port->SetModemLines(raise, raise);
+  return port;
 }
 
-void SerialDriver::Release(PortRecord& record) {
-  if (record.interruptEntry >= 0) entries_[record.interruptEntry] = nullptr;
-  record.open = false;
-  // Last: the table may hold the only reference.
-  if (record.slot >= 0) slots_[record.slot].reset();
+void SerialDriver::Release(SerialPort& port) {
+  if (port.interruptEntry_ >= 0) entries_[port.interruptEntry_] = nullptr;
+  if (port.slot_ >= 0) slots_[port.slot_] = nullptr;
+  port.open_ = false;
 }
 
-void SerialDriver::ClosePortRecord(PortRecord& record) {
-  if (!record.open) return;
-  record.ReleaseUart();
-  Release(record);
+void SerialDriver::ClosePortRecord(SerialPort& port) {
+  if (!port.open_) return;
+  port.ReleaseUart();
+  Release(port);
 }
 
 void SerialDriver::CloseAllPorts() {
-  for (auto& slot : slots_) {
-    if (slot) ClosePortRecord(*slot);
+  for (SerialPort* port : slots_) {
+    if (port) ClosePortRecord(*port);
   }
 }
 

@@ -5,83 +5,40 @@
 #include <utility>
 
 #include "format/countdown_timer.h"
+#include "pc/fast_paths.h"
 #include "pc/machine.h"
 
 namespace serial {
 
 std::unique_ptr<SerialPort> OpenPort(SerialDriver& driver, uint8_t portIndex, uint32_t speed) {
-  std::shared_ptr<PortRecord> record =
-      driver.OpenPortRecord(portIndex, kDefaultInputBufferSize, kDefaultOutputBufferSize, speed,
-                            Parity::kNone, 8, 1, kDefaultOptions);
-  if (!record) return nullptr;
-  record->errorProcedure = nullptr;
-  record->waitHook = nullptr;
-  return std::make_unique<SerialPort>(driver, std::move(record), portIndex);
+  return driver.OpenPortRecord(portIndex, kDefaultInputBufferSize, kDefaultOutputBufferSize, speed,
+                               Parity::kNone, 8, 1, kDefaultOptions);
 }
 
-SerialPort::SerialPort(SerialDriver& driver, std::shared_ptr<PortRecord> record, uint8_t portIndex)
-    : driver_(driver), record_(std::move(record)), portIndex_(portIndex) {}
+SerialPort::SerialPort(SerialDriver& driver, uint8_t portIndex)
+    : driver_(driver),
+      portIndex_(portIndex),
+      bus_(driver.machine().io()),
+      fastPaths_(!pc::generalPathsOnly) {}
 
 SerialPort::~SerialPort() {
   Close();
 }
 
 void SerialPort::Close() {
-  if (record_->open) driver_.ClosePortRecord(*record_);
+  if (open_) driver_.ClosePortRecord(*this);
 }
 
-void SerialPort::SetLine(uint32_t speed, Parity parity, uint8_t dataBits, uint8_t stopBits) {
-  record_->SetLine(speed, parity, dataBits, stopBits);
+void SerialPort::SetOptions(uint16_t bits) {
+  options_ |= static_cast<uint16_t>(bits & ~kOptionSecondController);
 }
 
-LineSettings SerialPort::GetLine(bool fromHardware) {
-  return record_->GetLine(fromHardware);
-}
-void SerialPort::SetModemLines(bool dtr, bool rts) {
-  record_->SetModemLines(dtr, rts);
-}
-ModemLines SerialPort::GetModemLines() {
-  return record_->GetModemLines();
-}
-uint8_t SerialPort::GetByte() {
-  return record_->GetByte();
-}
-uint8_t SerialPort::PeekByte(uint16_t n) {
-  return record_->PeekByte(n);
-}
-void SerialPort::PutByte(uint8_t byte) {
-  record_->PutByte(byte);
-}
-void SerialPort::StartTransmit() {
-  record_->StartTransmit();
-}
-bool SerialPort::ByteReady() {
-  return record_->ByteReady();
-}
-bool SerialPort::TransmitReady() {
-  return record_->TransmitReady();
-}
-void SerialPort::SendBreak() {
-  record_->SendBreak();
-}
-void SerialPort::Activate(bool installVector) {
-  record_->Activate(installVector);
-}
-void SerialPort::Deactivate(bool restoreVector) {
-  record_->Deactivate(restoreVector);
-}
-void SerialPort::SaveState(UartState& state) {
-  record_->SaveState(state);
-}
-void SerialPort::RestoreState(const UartState& state) {
-  record_->RestoreState(state);
-}
-void SerialPort::ReportPortError(uint16_t code) {
-  record_->ReportPortError(code);
+void SerialPort::ClearOptions(uint16_t bits) {
+  options_ &= static_cast<uint16_t>(~(bits & ~kOptionSecondController));
 }
 
 bool SerialPort::IsTerminator(uint8_t byte, std::string_view terminators) const {
-  bool ignoreCase = (record_->options & kOptionIgnoreCase) != 0;
+  bool ignoreCase = (options_ & kOptionIgnoreCase) != 0;
   for (char c : terminators) {
     uint8_t terminator = static_cast<uint8_t>(c);
     if (terminator == byte) return true;
@@ -94,14 +51,14 @@ bool SerialPort::IsTerminator(uint8_t byte, std::string_view terminators) const 
 // number of bytes stored; PortStatus tells how the read ended.
 uint16_t SerialPort::ReadInto(uint8_t* buffer, uint16_t maximum, std::string_view terminators,
                               bool lengthGiven) {
-  bool keepTerminator = (record_->options & kOptionKeepTerminator) != 0;
+  bool keepTerminator = (options_ & kOptionKeepTerminator) != 0;
   uint16_t stored = 0;
   while (stored < maximum) {
-    if (!record_->ByteReady()) {
+    if (!ByteReady()) {
       ReportPortError((lengthGiven ? kBlockShort : kStringShort) + kReportOffset);
       return stored;
     }
-    uint8_t byte = record_->GetByte();
+    uint8_t byte = GetByte();
     if (IsTerminator(byte, terminators)) {
       if (keepTerminator) buffer[stored++] = byte;
       return stored;
@@ -119,12 +76,12 @@ std::string SerialPort::GetString(uint8_t maximum, std::string_view terminators)
     return {};
   }
   uint16_t limit = maximum ? maximum : 255;
-  if ((record_->options & kOptionTakeWhatArrived) == 0) {
+  if ((options_ & kOptionTakeWhatArrived) == 0) {
     // Only a string that has arrived whole is taken.
-    uint16_t waiting = record_->input.count();
+    uint16_t waiting = input_.count();
     bool whole = maximum != 0 && waiting >= limit;
     for (uint16_t i = 0; i < waiting && i < limit && !whole; ++i) {
-      whole = IsTerminator(record_->input.Peek(i), terminators);
+      whole = IsTerminator(input_.Peek(i), terminators);
     }
     if (!whole) {
       ReportPortError(kInputEmpty + kReportOffset);
@@ -155,7 +112,7 @@ uint16_t SerialPort::GetBlockDirect(uint8_t* buffer, uint16_t count, std::string
 
 void SerialPort::PutString(std::string_view text) {
   ResetStatus();
-  if ((record_->options & kOptionWriteAnyway) == 0 && OutputFree() < text.size()) {
+  if ((options_ & kOptionWriteAnyway) == 0 && OutputFree() < text.size()) {
     ReportPortError(kBufferOverflow + kReportOffset);
     return;
   }
@@ -180,37 +137,13 @@ void SerialPort::PutEach(const uint8_t* bytes, size_t length) {
   while (next < length) {
     {
       pc::InterruptGuard noInterrupts(driver_.machine().cpu());
-      next += record_->PutWhileRoom(bytes + next, length - next);
+      next += PutWhileRoom(bytes + next, length - next);
     }
-    if (next < length && !record_->TransmitReady()) {
-      record_->PutByte(bytes[next]);  // still full: reported, and the text ends here
+    if (next < length && !TransmitReady()) {
+      PutByte(bytes[next]);  // still full: reported, and the text ends here
       return;
     }
   }
-}
-
-void SerialPort::PutBlockDirect(const uint8_t* buffer, uint16_t length) {
-  if (buffer == nullptr) length = 0;
-  record_->PutBlockDirect(buffer, length);
-}
-
-uint16_t SerialPort::InputUsed() {
-  return record_->input.count();
-}
-uint16_t SerialPort::InputFree() {
-  return record_->input.free();
-}
-uint16_t SerialPort::OutputUsed() {
-  return record_->output.count();
-}
-uint16_t SerialPort::OutputFree() {
-  return record_->output.free();
-}
-void SerialPort::FlushInput() {
-  record_->FlushInput();
-}
-void SerialPort::FlushOutput() {
-  record_->FlushOutput();
 }
 
 bool SerialPort::WaitUntil(const std::function<bool()>& condition, uint32_t ticks) {
@@ -239,62 +172,6 @@ void SerialPort::DrainOutput(uint32_t ticks) {
   WaitUntil([this] { return OutputUsed() == 0; }, ticks);
 }
 
-void SerialPort::EnableSoftwareFlow(uint16_t full, uint16_t resume) {
-  record_->EnableSoftwareFlow(full, resume);
-}
-void SerialPort::DisableSoftwareFlow() {
-  record_->DisableSoftwareFlow();
-}
-uint8_t SerialPort::SoftwareFlowState() {
-  return record_->SoftwareFlowState();
-}
-void SerialPort::ResumeSoftwareFlow() {
-  record_->ResumeSoftwareFlow();
-}
-void SerialPort::SetFlowChars(uint8_t xon, uint8_t xoff) {
-  record_->SetFlowChars(xon, xoff);
-}
-void SerialPort::EnableHardwareFlow(uint16_t full, uint16_t resume, uint8_t flowOptions) {
-  record_->EnableHardwareFlow(full, resume, flowOptions);
-}
-void SerialPort::DisableHardwareFlow() {
-  record_->DisableHardwareFlow();
-}
-uint8_t SerialPort::HardwareFlowState() {
-  return record_->HardwareFlowState();
-}
-uint8_t SerialPort::ModemControl() {
-  return record_->modemControl;
-}
-uint8_t SerialPort::ModemStatus(uint8_t keepMask) {
-  return record_->ModemStatus(keepMask);
-}
-uint8_t SerialPort::LineControl() {
-  return record_->lineControl;
-}
-uint8_t SerialPort::LineErrors() {
-  return record_->LineErrors();
-}
-bool SerialPort::WaitHook() {
-  return record_->CallWaitHook();
-}
-
-void SerialPort::SetOptions(uint16_t bits) {
-  record_->options |= static_cast<uint16_t>(bits & ~kOptionSecondController);
-}
-
-void SerialPort::ClearOptions(uint16_t bits) {
-  record_->options &= static_cast<uint16_t>(~(bits & ~kOptionSecondController));
-}
-
-uint16_t SerialPort::Options() const {
-  return record_->options;
-}
-
-void SerialPort::SetWaitHook(std::function<bool()> hook) {
-  record_->waitHook = std::move(hook);
-}
-
 bool SerialPort::CarrierDetect() {
   return (ModemStatus(0xFF) & 0x80) != 0;
 }
@@ -313,12 +190,8 @@ void SerialPort::SendByteTimed(uint8_t byte, uint32_t ticks) {
 void SerialPort::SendStringTimed(std::string_view text, uint32_t ticks) {
   ResetStatus();
   bool roomMade = WaitUntil([this, &text] { return OutputFree() >= text.size(); }, ticks);
-  if (!roomMade && (record_->options & kOptionWriteAnyway) == 0) return;
+  if (!roomMade && (options_ & kOptionWriteAnyway) == 0) return;
   PutString(text);
-}
-
-bool SerialPort::TransmitterEmpty() {
-  return record_->TransmitterEmpty();
 }
 
 bool SerialPort::WaitTransmitterEmpty(uint32_t ticks) {

@@ -214,7 +214,7 @@ TEST(SerialPort, EmptyInputGivesFFWithTheUnreportedCode) {
   auto port = bench.OpenAsDoor();
   ASSERT_NE(port, nullptr);
   int reported = 0;
-  port->record().errorProcedure = [&](uint16_t code) { reported = code; };
+  port->SetErrorProcedure([&](uint16_t code) { reported = code; });
   EXPECT_EQ(port->GetByte(), 0xFF);
   EXPECT_EQ(port->PortStatus(), kInputEmpty);
   EXPECT_EQ(reported, kInputEmpty + kReported);

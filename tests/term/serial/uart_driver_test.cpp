@@ -27,8 +27,8 @@ TEST(UartDriver, ComThreeUsesThePs2AddressesOnlyOnAPs2) {
     SerialBench bench(pc::UartType::k16550A, 3, c.machineFile);
     auto port = OpenPort(bench.driver, 2, 2400);
     ASSERT_NE(port, nullptr) << bench.driver.PortStatus();
-    EXPECT_EQ(port->record().base(), c.base);
-    EXPECT_EQ(port->record().irq, c.irq);
+    EXPECT_EQ(port->base(), c.base);
+    EXPECT_EQ(port->irq(), c.irq);
     EXPECT_TRUE(bench.machine().cpu().GetVector(c.vector));
     // Bytes arrive through that IRQ.
     bench.caller.Send("3");
@@ -90,9 +90,9 @@ TEST(UartDriver, OpenFailuresLeaveNothingBehind) {
     SerialBench bench;
     pc::InterruptHandler before = bench.machine().cpu().GetVector(0x0C);
     uint8_t maskBefore = bench.machine().io().In(0x21);
-    auto record = bench.driver.OpenPortRecord(c.index, c.inputSize, 2078, c.speed, Parity::kNone, 8,
-                                              1, kDefaultOptions);
-    EXPECT_EQ(record, nullptr);
+    auto port = bench.driver.OpenPortRecord(c.index, c.inputSize, 2078, c.speed, Parity::kNone, 8,
+                                            1, kDefaultOptions);
+    EXPECT_EQ(port, nullptr);
     EXPECT_EQ(bench.driver.PortStatus(), c.status);
     EXPECT_EQ(bench.driver.OpenPortCount(), 0);
     EXPECT_EQ(static_cast<bool>(bench.machine().cpu().GetVector(0x0C)), static_cast<bool>(before));
@@ -215,7 +215,7 @@ TEST(UartDriver, OnlyAnEightTwoFiftyBGoesWithoutTheIerRewrite) {
     EXPECT_EQ(ClassifyUart(bench.machine().io(), kCom1, true), c.uartClass);
     auto port = bench.OpenAsDoor();
     ASSERT_NE(port, nullptr);
-    EXPECT_EQ(port->record().is8250B, c.uartClass == UartClass::k8250B);
+    EXPECT_EQ(port->uartClass(), c.uartClass);
     IerSpy spy(*bench.machine().uart(1));
     bench.machine().io().Attach(kCom1, 8, &spy);
     bench.caller.Send("x");

@@ -3,8 +3,8 @@
 #include "pc/machine.h"
 #include "pc/pic_registers.h"
 #include "pc/uart_registers.h"
-#include "term/serial/port_record.h"
 #include "term/serial/serial_driver.h"
+#include "term/serial/serial_port.h"
 
 namespace serial {
 
@@ -20,11 +20,11 @@ constexpr uint8_t kKeptModemChanges = 0x0B;  // delta CTS, delta DSR, delta DCD
 
 }  // namespace
 
-void PortRecord::OnModemStatus() {
+void SerialPort::OnModemStatus() {
   uint8_t status = In(kModemStatus);
-  modemStatus = static_cast<uint8_t>(status | (modemStatus & kKeptModemChanges));
-  bool outputWaiting = !output.empty() || pendingFlowChar.has_value();
-  if (outputWaiting && transmitterIdle) TransmitNextByte();
+  modemStatus_ = static_cast<uint8_t>(status | (modemStatus_ & kKeptModemChanges));
+  bool outputWaiting = !output_.empty() || pendingFlowChar_.has_value();
+  if (outputWaiting && transmitterIdle_) TransmitNextByte();
 }
 
 // Runs with interrupts off (or inside the handler). Leaves the transmitter
@@ -32,22 +32,22 @@ void PortRecord::OnModemStatus() {
 // LSR read just made that showed the holding register empty: the byte goes
 // out without polling again. An IER that already enables the transmitter is
 // not written again: on a THRE the handler's next write is the data.
-void PortRecord::TransmitNextByte(bool holdingEmpty) {
-  bool flowChar = pendingFlowChar.has_value();
-  if (!flowChar && (output.empty() || OutputHeld())) return;
-  if (!fastPaths_ || !transmitInterruptOn || interruptEnable != kIerTransmitting) {
-    interruptEnable = kIerTransmitting;
-    Out(kInterruptEnable, interruptEnable);
-    transmitInterruptOn = true;
+void SerialPort::TransmitNextByte(bool holdingEmpty) {
+  bool flowChar = pendingFlowChar_.has_value();
+  if (!flowChar && (output_.empty() || OutputHeld())) return;
+  if (!fastPaths_ || !transmitInterruptOn_ || interruptEnable_ != kIerTransmitting) {
+    interruptEnable_ = kIerTransmitting;
+    Out(kInterruptEnable, interruptEnable_);
+    transmitInterruptOn_ = true;
   }
-  transmitterIdle = false;
+  transmitterIdle_ = false;
   // Still full: the transmitter-empty interrupt will call again.
   if (!(fastPaths_ && holdingEmpty) && !WaitForTransmitterReady()) return;
   if (flowChar) {
-    Out(kData, *pendingFlowChar);
-    pendingFlowChar.reset();
+    Out(kData, *pendingFlowChar_);
+    pendingFlowChar_.reset();
   } else {
-    Out(kData, output.Pop());
+    Out(kData, output_.Pop());
   }
 }
 
@@ -61,22 +61,22 @@ void PortRecord::TransmitNextByte(bool holdingEmpty) {
 // to end, as on the chip, where it ranks below THRE). So each further byte
 // only needs the holding register empty and a byte to send. Returns the IIR
 // that ended the run.
-uint8_t PortRecord::OnTransmitterEmpty(uint8_t transmitEmptyId, int& causes) {
+uint8_t SerialPort::OnTransmitterEmpty(uint8_t transmitEmptyId, int& causes) {
   bool sending = false;  // this run has sent, flow control allowing
   for (;;) {
     uint8_t status = In(kLineStatus);
     AccumulateLineStatus(status);
     bool holdingEmpty = (status & kLsrTransmitHoldingEmpty) != 0;
-    if (sending && holdingEmpty && !output.empty()) {
-      assert(!OutputHeld() && !pendingFlowChar && interruptEnable == kIerTransmitting);
-      Out(kData, output.Pop());
+    if (sending && holdingEmpty && !output_.empty()) {
+      assert(!OutputHeld() && !pendingFlowChar_ && interruptEnable_ == kIerTransmitting);
+      Out(kData, output_.Pop());
     } else {
-      transmitterIdle = true;
+      transmitterIdle_ = true;
       TransmitNextByte(holdingEmpty);
-      if (transmitterIdle) {  // nothing to send, or held: no THRE until there is
-        interruptEnable = kIerNormal;
-        Out(kInterruptEnable, interruptEnable);
-        transmitInterruptOn = false;
+      if (transmitterIdle_) {  // nothing to send, or held: no THRE until there is
+        interruptEnable_ = kIerNormal;
+        Out(kInterruptEnable, interruptEnable_);
+        transmitInterruptOn_ = false;
         return NextInterruptId(causes);
       }
       // On the general way every byte is TransmitNextByte's.
@@ -89,11 +89,11 @@ uint8_t PortRecord::OnTransmitterEmpty(uint8_t transmitEmptyId, int& causes) {
 }
 
 // The IIR, unless the handler has taken as many causes as it may.
-uint8_t PortRecord::NextInterruptId(int causes) {
+uint8_t SerialPort::NextInterruptId(int causes) {
   return causes < kMaxCausesPerInterrupt ? In(kInterruptId) : kIirNone;
 }
 
-void PortRecord::HandleInterrupt() {
+void SerialPort::HandleInterrupt() {
   int causes = 0;
   uint8_t interruptId = NextInterruptId(causes);
   while ((interruptId & kIirNone) == 0) {
@@ -117,7 +117,7 @@ void PortRecord::HandleInterrupt() {
   EndOfInterrupt();
 }
 
-void PortRecord::OnReceivedData(uint8_t interruptId) {
+void SerialPort::OnReceivedData(uint8_t interruptId) {
   if (!ReceiveByte(In(kData))) return;
   if ((interruptId & kIirFifosEnabled) == 0) return;
   for (int n = 0; n < kMaxFifoBytes; ++n) {
@@ -129,49 +129,47 @@ void PortRecord::OnReceivedData(uint8_t interruptId) {
 }
 
 // False when the byte was lost to a full ring: the received-data step ends.
-bool PortRecord::ReceiveByte(uint8_t byte) {
-  if (softwareFlow) {
+bool SerialPort::ReceiveByte(uint8_t byte) {
+  if (softwareFlow_) {
     uint8_t low = byte & 0x7F;
-    if (low == (xoffChar & 0x7F)) {
-      xoffReceived = true;
+    if (low == (xoffChar_ & 0x7F)) {
+      xoffReceived_ = true;
       return true;
     }
-    if (low == (xonChar & 0x7F)) {
-      xoffReceived = false;
-      bool outputWaiting = !output.empty() || pendingFlowChar.has_value();
-      if (outputWaiting && transmitterIdle) TransmitNextByte();
+    if (low == (xonChar_ & 0x7F)) {
+      xoffReceived_ = false;
+      bool outputWaiting = !output_.empty() || pendingFlowChar_.has_value();
+      if (outputWaiting && transmitterIdle_) TransmitNextByte();
       return true;
     }
   }
   // The thresholds count the byte that has just come in.
-  uint32_t countWithByte = input.full() ? input.count() : input.count() + 1u;
-  if (softwareFlow && !xoffSent && countWithByte >= softwareFull) {
-    xoffSent = true;
-    SendFlowCharNow(xoffChar);
+  uint32_t countWithByte = input_.full() ? input_.count() : input_.count() + 1u;
+  if (softwareFlow_ && !xoffSent_ && countWithByte >= softwareFull_) {
+    xoffSent_ = true;
+    SendFlowCharNow(xoffChar_);
   }
-  if (controlMask != 0 && !hardwareInputHeld && countWithByte >= hardwareFull) {
-    uint8_t inactive = static_cast<uint8_t>(~controlActive & controlMask);
-    WriteModemControl(static_cast<uint8_t>((modemControl & ~controlMask) | inactive));
-    hardwareInputHeld = true;
+  if (controlMask_ != 0 && !hardwareInputHeld_ && countWithByte >= hardwareFull_) {
+    uint8_t inactive = static_cast<uint8_t>(~controlActive_ & controlMask_);
+    WriteModemControl(static_cast<uint8_t>((modemControl_ & ~controlMask_) | inactive));
+    hardwareInputHeld_ = true;
   }
-  if (input.full()) {
-    if (overflowCount != 0xFFFF) ++overflowCount;
+  if (input_.full()) {
+    if (overflowCount_ != 0xFFFF) ++overflowCount_;
     return false;
   }
-  input.Push(byte);
+  input_.Push(byte);
   return true;
 }
 
-void PortRecord::OnLineStatus() {
-  uint8_t status = In(kLineStatus);
-  AccumulateLineStatus(status);
-  if (status & kLsrBreak) breakReceived = true;
+void SerialPort::OnLineStatus() {
+  AccumulateLineStatus(In(kLineStatus));
 }
 
-void PortRecord::EndOfInterrupt() {
-  if (irq >= 8) io().Out(kSlaveCommand, kEndOfInterrupt);
+void SerialPort::EndOfInterrupt() {
+  if (irq_ >= 8) io().Out(kSlaveCommand, kEndOfInterrupt);
   io().Out(kMasterCommand, kEndOfInterrupt);
-  if (is8250B) return;
+  if (is8250B_) return;
   // A cause still pending gives the 8259 a new edge.
   uint8_t enabled = In(kInterruptEnable);
   Out(kInterruptEnable, 0);

@@ -1,8 +1,8 @@
 #include "pc/machine.h"
 #include "pc/uart_registers.h"
-#include "term/serial/port_record.h"
 #include "term/serial/port_status.h"
 #include "term/serial/serial_driver.h"
+#include "term/serial/serial_port.h"
 
 namespace serial {
 
@@ -16,7 +16,7 @@ constexpr int kTransmitterPolls = 1000;
 
 }  // namespace
 
-bool PortRecord::WaitForTransmitterReady() {
+bool SerialPort::WaitForTransmitterReady() {
   for (int poll = 0; poll < kTransmitterPolls; ++poll) {
     uint8_t status = In(kLineStatus);
     AccumulateLineStatus(status);
@@ -25,121 +25,121 @@ bool PortRecord::WaitForTransmitterReady() {
   return false;
 }
 
-void PortRecord::SendFlowCharNow(uint8_t character) {
+void SerialPort::SendFlowCharNow(uint8_t character) {
   if (WaitForTransmitterReady()) {
     Out(kData, character);
     return;
   }
   // The holding register is still full: the character goes first when it empties.
-  pendingFlowChar = character;
-  interruptEnable = kIerTransmitting;
-  Out(kInterruptEnable, interruptEnable);
-  transmitInterruptOn = true;
-  transmitterIdle = false;
+  pendingFlowChar_ = character;
+  interruptEnable_ = kIerTransmitting;
+  Out(kInterruptEnable, interruptEnable_);
+  transmitInterruptOn_ = true;
+  transmitterIdle_ = false;
 }
 
-void PortRecord::ResumeInputFlow() {
-  if (hardwareInputHeld && input.count() < hardwareResume) {
-    WriteModemControl(static_cast<uint8_t>((modemControl & ~controlMask) | controlActive));
-    hardwareInputHeld = false;
+void SerialPort::ResumeInputFlow() {
+  if (hardwareInputHeld_ && input_.count() < hardwareResume_) {
+    WriteModemControl(static_cast<uint8_t>((modemControl_ & ~controlMask_) | controlActive_));
+    hardwareInputHeld_ = false;
   }
-  if (xoffSent && input.count() < softwareResume) {
-    xoffSent = false;
-    SendFlowCharNow(xonChar);
+  if (xoffSent_ && input_.count() < softwareResume_) {
+    xoffSent_ = false;
+    SendFlowCharNow(xonChar_);
   }
 }
 
-uint8_t PortRecord::GetByte() {
+uint8_t SerialPort::GetByte() {
   SetStatus(kNoError);
   pc::InterruptGuard noInterrupts(cpu());
-  if (input.empty()) {
+  if (input_.empty()) {
     ReportPortError(kInputEmpty + kReportOffset);
     SetStatus(kInputEmpty);
     return 0xFF;
   }
-  uint8_t byte = input.Pop();
+  uint8_t byte = input_.Pop();
   uint16_t code = kNoError;
-  if (lineStatus & kLsrOverrun) {
+  if (lineStatus_ & kLsrOverrun) {
     code = kOverrunError;
-  } else if (lineStatus & kLsrParity) {
+  } else if (lineStatus_ & kLsrParity) {
     code = kParityError;
-  } else if (lineStatus & kLsrFraming) {
+  } else if (lineStatus_ & kLsrFraming) {
     code = kFramingError;
-  } else if (overflowCount != 0) {
+  } else if (overflowCount_ != 0) {
     code = kBufferOverflow;
-    overflowCount = 0;
+    overflowCount_ = 0;
   }
-  lineStatus &= static_cast<uint8_t>(~(kLsrOverrun | kLsrParity | kLsrFraming));
+  lineStatus_ &= static_cast<uint8_t>(~(kLsrOverrun | kLsrParity | kLsrFraming));
   if (code != kNoError) ReportPortError(code + kReportOffset);
   ResumeInputFlow();
   return byte;
 }
 
-uint8_t PortRecord::PeekByte(uint16_t n) {
+uint8_t SerialPort::PeekByte(uint16_t n) {
   SetStatus(kNoError);
   pc::InterruptGuard noInterrupts(cpu());
-  if (n >= input.count()) {
+  if (n >= input_.count()) {
     ReportPortError(kInputEmpty + kReportOffset);
     return 0xFF;
   }
-  return input.Peek(n);
+  return input_.Peek(n);
 }
 
-void PortRecord::PutByte(uint8_t byte) {
+void SerialPort::PutByte(uint8_t byte) {
   SetStatus(kNoError);
   pc::InterruptGuard noInterrupts(cpu());
-  if (output.full()) {
+  if (output_.full()) {
     ReportPortError(kBufferOverflow + kReportOffset);
     return;
   }
-  output.Push(byte);
-  if (transmitterIdle) TransmitNextByte();
+  output_.Push(byte);
+  if (transmitterIdle_) TransmitNextByte();
 }
 
-size_t PortRecord::PutWhileRoom(const uint8_t* bytes, size_t length) {
+size_t SerialPort::PutWhileRoom(const uint8_t* bytes, size_t length) {
   SetStatus(kNoError);
   size_t put = 0;
-  while (put < length && !output.full()) {
-    if (transmitterIdle) {
+  while (put < length && !output_.full()) {
+    if (transmitterIdle_) {
       // The first byte starts the transmitter, as PutByte would.
-      output.Push(bytes[put++]);
+      output_.Push(bytes[put++]);
       TransmitNextByte();
     } else {
-      put += output.PushMany(bytes + put, length - put);
+      put += output_.PushMany(bytes + put, length - put);
     }
   }
   return put;
 }
 
-void PortRecord::PutBlockDirect(const uint8_t* bytes, uint16_t length) {
+void SerialPort::PutBlockDirect(const uint8_t* bytes, uint16_t length) {
   SetStatus(kNoError);
-  if (length == 0) {
+  if (length == 0 || bytes == nullptr) {
     ReportPortError(kInvalidArgument);
     return;
   }
   pc::InterruptGuard noInterrupts(cpu());
-  if (output.free() < length) {
+  if (output_.free() < length) {
     ReportPortError(kBufferOverflow + kReportOffset);
     return;
   }
-  for (uint16_t i = 0; i < length; ++i) output.Push(bytes[i]);
-  if (transmitterIdle) TransmitNextByte();
+  for (uint16_t i = 0; i < length; ++i) output_.Push(bytes[i]);
+  if (transmitterIdle_) TransmitNextByte();
 }
 
-void PortRecord::StartTransmit() {
+void SerialPort::StartTransmit() {
   pc::InterruptGuard noInterrupts(cpu());
-  if (transmitterIdle) TransmitNextByte();
+  if (transmitterIdle_) TransmitNextByte();
 }
 
-void PortRecord::FlushInput() {
+void SerialPort::FlushInput() {
   pc::InterruptGuard noInterrupts(cpu());
-  input.Clear();
+  input_.Clear();
   ResumeInputFlow();
 }
 
-void PortRecord::FlushOutput() {
+void SerialPort::FlushOutput() {
   pc::InterruptGuard noInterrupts(cpu());
-  output.Clear();
+  output_.Clear();
 }
 
 }  // namespace serial
