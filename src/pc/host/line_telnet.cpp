@@ -42,8 +42,20 @@ void TelnetLayer::Begin(LineBytes& toCaller) {
   }
 }
 
+// Between commands, a run of bytes that is neither IAC nor CR (nor right
+// after a CR) is the caller's as it is; the rest goes byte by byte.
 void TelnetLayer::FromCaller(std::span<const uint8_t> bytes, LineBytes& toDoor, LineBytes& reply) {
-  for (uint8_t byte : bytes) Take(byte, toDoor, reply);
+  const uint8_t* next = bytes.data();
+  const uint8_t* end = next + bytes.size();
+  while (next != end) {
+    if (parse_ == Parse::kData && !afterCallerCr_) {
+      const uint8_t* plain = next;
+      while (next != end && *next != kIac && *next != kCr) ++next;
+      toDoor.insert(toDoor.end(), plain, next);
+      if (next == end) return;
+    }
+    Take(*next++, toDoor, reply);
+  }
 }
 
 void TelnetLayer::Take(uint8_t byte, LineBytes& toDoor, LineBytes& reply) {
@@ -150,6 +162,22 @@ void TelnetLayer::ToCaller(uint8_t byte, LineBytes& out) {
   afterDoorCr_ = byte == kCr && !OursOn(kBinary);
   out.push_back(byte);
   if (byte == kIac) out.push_back(kIac);
+}
+
+// Most of what a door sends is neither CR nor IAC: such a run goes out as it
+// is, and the rest byte by byte.
+void TelnetLayer::ToCaller(std::span<const uint8_t> bytes, LineBytes& out) {
+  const uint8_t* next = bytes.data();
+  const uint8_t* end = next + bytes.size();
+  while (next != end) {
+    if (!afterDoorCr_) {
+      const uint8_t* plain = next;
+      while (next != end && *next != kCr && *next != kIac) ++next;
+      out.insert(out.end(), plain, next);
+      if (next == end) return;
+    }
+    ToCaller(*next++, out);
+  }
 }
 
 }  // namespace pc::host

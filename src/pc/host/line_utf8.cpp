@@ -40,6 +40,22 @@ void Utf8Layer::ToCaller(uint8_t byte, LineBytes& out) {
   out.insert(out.end(), glyph.begin(), glyph.end());
 }
 
+// Text is mostly ASCII outside escape sequences: such a run goes out as it
+// is, and the rest byte by byte.
+void Utf8Layer::ToCaller(std::span<const uint8_t> bytes, LineBytes& out) {
+  const uint8_t* next = bytes.data();
+  const uint8_t* end = next + bytes.size();
+  while (next != end) {
+    if (escape_ == Escape::kNone) {
+      const uint8_t* plain = next;
+      while (next != end && *next < 0x80 && *next != kEsc && *next != kFormFeed) ++next;
+      out.insert(out.end(), plain, next);
+      if (next == end) return;
+    }
+    ToCaller(*next++, out);
+  }
+}
+
 void Utf8Layer::FromCaller(std::span<const uint8_t> bytes, LineBytes& toDoor, LineBytes& reply) {
   (void)reply;
   for (uint8_t byte : bytes) Decode(byte, toDoor);
