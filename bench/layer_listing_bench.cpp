@@ -1,4 +1,4 @@
-// layer_listing_bench [--runs N] [--lines N]
+// layer_listing_bench [--runs N] [--lines N] [--only raw|telnet|utf-8]
 //
 // A long area listing (100,000 lines by default) shown non-stop with
 // ShowAreaListing to a caller on a loopback TCP line, three ways in each
@@ -10,7 +10,8 @@
 // Timed from the call until the caller has the closing "Press any key";
 // the ratios are raw-time / layered-time of the same run (1.0: the layer
 // costs nothing; 0.9: it takes about 11 % longer). The door thread's CPU
-// time is shown beside each.
+// time is shown beside each. --only shows the listing on one kind of line
+// alone, for a profiler or an instruction count of that line's path.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -269,14 +270,18 @@ struct Column {
 int main(int argc, char** argv) {
   int runs = 5;
   int lines = 100000;
+  std::string only;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--runs" && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else if (arg == "--lines" && i + 1 < argc) {
       lines = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--only" && i + 1 < argc) {
+      only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: layer_listing_bench [--runs N] [--lines N]\n");
+      std::fprintf(stderr,
+                   "usage: layer_listing_bench [--runs N] [--lines N] [--only raw|telnet|utf-8]\n");
       return 2;
     }
   }
@@ -290,7 +295,14 @@ int main(int argc, char** argv) {
   const Line kinds[] = {Line::kRaw, Line::kTelnet, Line::kUtf8};
   int status = 0;
   try {
-    for (int run = 0; run < runs; ++run) {
+    for (int which = 0; which < 3 && !only.empty(); ++which) {
+      if (only != columns[which].name) continue;
+      for (int run = 0; run < runs; ++run) {
+        Shown shown = DoorShows(root, kinds[which]);
+        std::printf("%s: %.3f s (%.3f CPU s)\n", only.c_str(), shown.seconds, shown.cpuSeconds);
+      }
+    }
+    for (int run = 0; run < runs && only.empty(); ++run) {
       Shown shown[3];
       // Each run starts with another line, so that none always meets a
       // warmer or a busier machine.
@@ -311,9 +323,12 @@ int main(int argc, char** argv) {
       std::printf("\n");
       std::fflush(stdout);
     }
-    std::printf("\n%d lines (%zu bytes of listing), %d runs, min / median / max:\n", lines,
-                listing.size(), runs);
     for (const Column& column : columns) {
+      if (column.seconds.values.empty()) break;
+      if (&column == columns) {
+        std::printf("\n%d lines (%zu bytes of listing), %d runs, min / median / max:\n", lines,
+                    listing.size(), runs);
+      }
       std::printf("  %-6s %s s, door thread %s CPU s, %zu bytes on the wire, ratio raw/%s %s\n",
                   column.name, column.seconds.Text("%.3f").c_str(), column.cpu.Text("%.3f").c_str(),
                   column.bytes, column.name, column.ratio.Text("%.3f").c_str());

@@ -1,5 +1,7 @@
 #include "pc/host/line_telnet.h"
 
+#include <array>
+
 namespace pc::host {
 namespace {
 
@@ -8,6 +10,14 @@ using namespace telnet;
 constexpr uint8_t kCr = '\r';
 constexpr uint8_t kLf = '\n';
 constexpr uint8_t kNul = 0;
+
+// Bytes that pass the layer as they are in either direction, outside a
+// command and not right after a CR.
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (size_t byte = 0; byte < plain.size(); ++byte) plain[byte] = byte != kCr && byte != kIac;
+  return plain;
+}();
 
 void Send(LineBytes& out, uint8_t verb, uint8_t option) {
   out.insert(out.end(), {kIac, verb, option});
@@ -50,7 +60,7 @@ void TelnetLayer::FromCaller(std::span<const uint8_t> bytes, LineBytes& toDoor, 
   while (next != end) {
     if (parse_ == Parse::kData && !afterCallerCr_) {
       const uint8_t* plain = next;
-      while (next != end && *next != kIac && *next != kCr) ++next;
+      while (next != end && kPlain[*next]) ++next;
       toDoor.insert(toDoor.end(), plain, next);
       if (next == end) return;
     }
@@ -172,7 +182,7 @@ void TelnetLayer::ToCaller(std::span<const uint8_t> bytes, LineBytes& out) {
   while (next != end) {
     if (!afterDoorCr_) {
       const uint8_t* plain = next;
-      while (next != end && *next != kCr && *next != kIac) ++next;
+      while (next != end && kPlain[*next]) ++next;
       out.insert(out.end(), plain, next);
       if (next == end) return;
     }
