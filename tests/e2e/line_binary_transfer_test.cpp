@@ -1,8 +1,8 @@
 // Files a telnet line treats specially (0xFF, IAC IAC, CR NUL, CR LF) and
 // noise, sent both ways through the real door's transfer program: on a
-// telnet line the relay escapes and unescapes them, on a raw line nothing
-// touches them, a UTF-8 line's character set stays out of the transfer, and
-// the files arrive whole.
+// telnet line the relay escapes and unescapes them, on a raw line (TCP, or
+// standard input and output) nothing touches them, a UTF-8 line's character
+// set stays out of the transfer, and the files arrive whole.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,9 @@ struct LineCase {
   const char* kind;
   bool telnet;
   const char* lineOptions = "";  // for the machine file's [serial], after the line
+  // COM1 = stdio: socat accepts the caller on the port and starts the door
+  // with a socket pair as its standard input and output.
+  bool stdio = false;
 };
 
 std::string PrintName(const testing::TestParamInfo<LineCase>& info) {
@@ -64,6 +67,7 @@ TEST_P(BinaryTransfer, FilesOfEscapedBytesCrossWholeBothWays) {
     if (!HaveProgram(program)) GTEST_SKIP() << program << " is not installed";
   }
   const LineCase& c = GetParam();
+  if (c.stdio && !HaveProgram("socat")) GTEST_SKIP() << "socat is not installed";
   sim::TempDirectory work;
   int port = FreeLoopbackPort();
   ASSERT_GT(port, 0);
@@ -73,7 +77,8 @@ TEST_P(BinaryTransfer, FilesOfEscapedBytesCrossWholeBothWays) {
   options.caller.maxDownloadBytesPerDay = 50000000;
   options.transferProgram = std::filesystem::path(HSLINK_BINARY);
   options.events = {mkbbs::EventFields{}};
-  options.serialBinding = std::string(c.kind) + " 127.0.0.1:" + std::to_string(port);
+  options.serialBinding =
+      c.stdio ? std::string(c.kind) : std::string(c.kind) + " 127.0.0.1:" + std::to_string(port);
   mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(work.path() / "bbs", options);
   std::ofstream(tree.machineFile, std::ios::app) << c.lineOptions;
 
@@ -103,8 +108,20 @@ TEST_P(BinaryTransfer, FilesOfEscapedBytesCrossWholeBothWays) {
     arguments.insert(arguments.end(), {"--upload", (outgoing / name).string()});
   }
 
-  ChildProcess door({TANDREL_BINARY, tree.DoorArguments()},
-                    {"TANDREL_MACHINE=" + tree.machineFile.string()}, work.path() / "door.txt");
+  std::vector<std::string> doorCommand = {TANDREL_BINARY, tree.DoorArguments()};
+  if (c.stdio) {
+    // A script, so that socat's address needs no quoting of the door's switches.
+    std::filesystem::path script = work.path() / "door.sh";
+    std::ofstream(script) << "#!/bin/sh\nexec '" << TANDREL_BINARY << "' '" << tree.DoorArguments()
+                          << "'\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    std::string socat = Shell("command -v socat");
+    socat.erase(socat.find_last_not_of("\n") + 1);
+    doorCommand = {socat, "TCP-LISTEN:" + std::to_string(port) + ",bind=127.0.0.1",
+                   "EXEC:" + script.string()};
+  }
+  ChildProcess door(doorCommand, {"TANDREL_MACHINE=" + tree.machineFile.string()},
+                    work.path() / "door.txt");
   CallerTool caller(arguments, work.path() / "caller.txt", kPatience);
   auto logs = [&] {
     return caller.shown() + "\ncaller:\n" + ReadHostFile(work.path() / "caller.txt") + "\ndoor:\n" +
@@ -147,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LineCase{"Telnet", "telnet-listen", true},
                     LineCase{"RawTcp", "tcp-listen", false},
                     LineCase{"TelnetUtf8", "telnet-listen", true, "COM1.charset = utf-8\n"},
-                    LineCase{"RawTcpUtf8", "tcp-listen", false, "COM1.charset = utf-8\n"}),
+                    LineCase{"RawTcpUtf8", "tcp-listen", false, "COM1.charset = utf-8\n"},
+                    LineCase{"Stdio", "stdio", false, "", true}),
     PrintName);
 
 }  // namespace

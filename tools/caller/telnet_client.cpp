@@ -30,7 +30,7 @@ void RelayTelnet(int line, int plain) {
   pc::host::TelnetLayer telnet(pc::host::TelnetLayer::Side::kCaller);
   pc::host::LineBytes toPlain, toLine;
   telnet.Begin(toLine);
-  uint8_t buffer[4096];
+  uint8_t buffer[65536];
   while (true) {
     pollfd fds[2] = {{line, POLLIN, 0}, {plain, POLLIN, 0}};
     if (poll(fds, 2, -1) < 0) {
@@ -48,7 +48,7 @@ void RelayTelnet(int line, int plain) {
       ssize_t n = read(plain, buffer, sizeof buffer);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (n <= 0) break;
-      for (ssize_t i = 0; i < n; ++i) telnet.ToCaller(buffer[i], toLine);
+      telnet.ToCaller(std::span<const uint8_t>(buffer, static_cast<size_t>(n)), toLine);
     }
     if (!WriteAll(plain, toPlain.data(), toPlain.size())) break;
     if (!WriteAll(line, toLine.data(), toLine.size())) break;

@@ -7,9 +7,13 @@ void LineLayers::Down(size_t from, std::span<const uint8_t> bytes, LineBytes& ou
     out.insert(out.end(), bytes.begin(), bytes.end());
     return;
   }
+  if (from == 1) {
+    layers_[0]->ToCaller(bytes, out);
+    return;
+  }
   LineBytes& below = below_[from - 1];
   below.clear();
-  for (uint8_t byte : bytes) layers_[from - 1]->ToCaller(byte, below);
+  layers_[from - 1]->ToCaller(bytes, below);
   Down(from - 1, below, out);
 }
 
@@ -33,23 +37,12 @@ void LineLayers::Up(size_t depth, std::span<const uint8_t> bytes, LineBytes& out
   out.insert(out.end(), current.begin(), current.end());
 }
 
-void LineLayers::OutFrom(size_t depth, uint8_t byte, LineBytes& out) {
-  if (depth == 0) {
-    out.push_back(byte);
-    return;
-  }
-  LineBytes& made = below_[depth - 1];
-  made.clear();
-  layers_[depth - 1]->ToCaller(byte, made);
-  Down(depth - 1, made, out);
-}
-
 void LineLayers::FromCaller(std::span<const uint8_t> bytes, LineBytes& toDoor, LineBytes& reply) {
   Up(layers_.size(), bytes, toDoor, reply);
 }
 
-void LineLayers::ToCaller(uint8_t byte, LineBytes& out) {
-  OutFrom(layers_.size(), byte, out);
+void LineLayers::ToCaller(std::span<const uint8_t> bytes, LineBytes& out) {
+  Down(layers_.size(), bytes, out);
 }
 
 size_t LineLayers::ProtocolDepth() const {
@@ -63,8 +56,8 @@ void LineLayers::ProtocolFromCaller(std::span<const uint8_t> bytes, LineBytes& t
   Up(ProtocolDepth(), bytes, toProgram, reply);
 }
 
-void LineLayers::ProtocolToCaller(uint8_t byte, LineBytes& out) {
-  OutFrom(ProtocolDepth(), byte, out);
+void LineLayers::ProtocolToCaller(std::span<const uint8_t> bytes, LineBytes& out) {
+  Down(ProtocolDepth(), bytes, out);
 }
 
 size_t LineLayers::MaxExpansion() const {

@@ -26,6 +26,11 @@ class LineLayer {
   virtual void FromCaller(std::span<const uint8_t> bytes, LineBytes& toDoor, LineBytes& reply) = 0;
   // One byte from the door: its form on the caller's side goes to `out`.
   virtual void ToCaller(uint8_t byte, LineBytes& out) = 0;
+  // A run of the door's bytes, as the same bytes one by one would go. A
+  // layer may do it faster where most bytes pass untouched.
+  virtual void ToCaller(std::span<const uint8_t> bytes, LineBytes& out) {
+    for (uint8_t byte : bytes) ToCaller(byte, out);
+  }
   // The most bytes ToCaller makes of one byte.
   virtual size_t MaxExpansion() const = 0;
   // A protocol layer stays while a program run on the line speaks through
@@ -47,24 +52,23 @@ class LineLayers {
 
   void Begin(LineBytes& toCaller);
   void FromCaller(std::span<const uint8_t> bytes, LineBytes& toDoor, LineBytes& reply);
-  void ToCaller(uint8_t byte, LineBytes& out);
+  void ToCaller(std::span<const uint8_t> bytes, LineBytes& out);
   size_t MaxExpansion() const;
 
   // The protocol layers only (those nearest the caller), for a program that
   // speaks through the line while the door does not: its bytes are binary.
   bool HasProtocol() const { return ProtocolDepth() > 0; }
   void ProtocolFromCaller(std::span<const uint8_t> bytes, LineBytes& toProgram, LineBytes& reply);
-  void ProtocolToCaller(uint8_t byte, LineBytes& out);
+  void ProtocolToCaller(std::span<const uint8_t> bytes, LineBytes& out);
 
  private:
   // Bytes made by layer `from` on their way out through the layers below it.
   void Down(size_t from, std::span<const uint8_t> bytes, LineBytes& out);
   void Up(size_t depth, std::span<const uint8_t> bytes, LineBytes& out, LineBytes& reply);
-  void OutFrom(size_t depth, uint8_t byte, LineBytes& out);
   size_t ProtocolDepth() const;
 
   std::vector<std::unique_ptr<LineLayer>> layers_;
-  // What each layer made of one byte, kept so that a byte costs no allocation.
+  // What each layer made of a run, kept so that a run costs no allocation.
   std::vector<LineBytes> below_;
 };
 

@@ -63,6 +63,8 @@ void LineStream::UseLayers(std::unique_ptr<LineLayers> layers) {
 }
 
 void LineStream::SetProgramRunning(bool running) {
+  // What the door wrote before goes as the door's, translated.
+  HeldToWire();
   programRunning_ = running;
   if (fd_ >= 0 && !peerGone_) writeLimit_ = OpenWriteLimit();
 }
@@ -74,6 +76,8 @@ void LineStream::Close() {
   in_.clear();
   inPos_ = 0;
   outSize_ = 0;
+  wire_.clear();
+  wireSent_ = 0;
 }
 
 size_t LineStream::ReadRaw(uint8_t* into, size_t room) {
@@ -119,21 +123,29 @@ void LineStream::FromCallerThroughLayers(std::span<const uint8_t> bytes) {
   HoldReply(layerReply_);
 }
 
-void LineStream::ToCallerThroughLayers(uint8_t value) {
-  layerOut_.clear();
-  if (programRunning_) {
-    layers_->ProtocolToCaller(value, layerOut_);
-  } else {
-    layers_->ToCaller(value, layerOut_);
+void LineStream::HeldToWire() {
+  if (outSize_ == 0 || (!layers_ && !WireWaiting())) return;
+  if (wireSent_ > 0) {
+    wire_.erase(wire_.begin(), wire_.begin() + static_cast<std::ptrdiff_t>(wireSent_));
+    wireSent_ = 0;
   }
+  std::span<const uint8_t> held(out_.data(), outSize_);
+  if (!Filtering()) {
+    wire_.insert(wire_.end(), held.begin(), held.end());
+  } else if (programRunning_) {
+    layers_->ProtocolToCaller(held, wire_);
+  } else {
+    layers_->ToCaller(held, wire_);
+  }
+  outSize_ = 0;
 }
 
 void LineStream::HoldReply(const LineBytes& reply) {
   if (reply.empty() || fd_ < 0 || peerGone_) return;
-  if (outSize_ + reply.size() > kHeldOutputLimit) Flush();
-  if (outSize_ + reply.size() > kHeldOutputLimit) return;
-  std::memcpy(out_.data() + outSize_, reply.data(), reply.size());
-  outSize_ += reply.size();
+  if (WireUnsent() + reply.size() > kWireLimit) Flush();
+  if (WireUnsent() + reply.size() > kWireLimit) return;
+  HeldToWire();
+  wire_.insert(wire_.end(), reply.begin(), reply.end());
 }
 
 std::optional<uint8_t> LineStream::Read() {
@@ -144,27 +156,40 @@ std::optional<uint8_t> LineStream::Read() {
 
 bool LineStream::WriteWhenFull(uint8_t value) {
   if (fd_ < 0 || peerGone_) return true;  // nobody listens: the byte goes nowhere
-  if (Filtering()) return WriteThroughLayers(value);
   if (outSize_ >= kHeldOutputLimit) Flush();
   if (outSize_ >= kHeldOutputLimit) return false;
   out_[outSize_++] = value;
   return true;
 }
 
-// The byte is taken only when all it becomes has room: a layer's state
-// moves with every byte it is given.
-bool LineStream::WriteThroughLayers(uint8_t value) {
-  size_t most = layers_->MaxExpansion();
-  if (outSize_ + most > kHeldOutputLimit) Flush();
-  if (peerGone_) return true;
-  if (outSize_ + most > kHeldOutputLimit) return false;
-  ToCallerThroughLayers(value);
-  std::memcpy(out_.data() + outSize_, layerOut_.data(), layerOut_.size());
-  outSize_ += layerOut_.size();
-  return true;
+void LineStream::Flush() {
+  if (!layers_ && !WireWaiting()) return SendHeld();
+  // The held bytes pass the layers once the wire has room for what they make.
+  if (WireUnsent() < kWireLimit) HeldToWire();
+  SendWire();
 }
 
-void LineStream::Flush() {
+void LineStream::SendWire() {
+  while (fd_ >= 0 && !peerGone_ && WireWaiting()) {
+    const uint8_t* data = wire_.data() + wireSent_;
+    size_t size = WireUnsent();
+    ssize_t n = outIsSocket_ ? send(outFd_, data, size, MSG_NOSIGNAL) : write(outFd_, data, size);
+    if (n > 0) {
+      wireSent_ += static_cast<size_t>(n);
+    } else if (n < 0 && WouldBlock(errno)) {
+      break;
+    } else {
+      PeerHasGone();
+    }
+  }
+  if (peerGone_ || !WireWaiting()) {
+    wire_.clear();
+    wireSent_ = 0;
+  }
+  if (peerGone_) outSize_ = 0;
+}
+
+void LineStream::SendHeld() {
   size_t sent = 0;
   while (fd_ >= 0 && !peerGone_ && sent < outSize_) {
     const uint8_t* data = out_.data() + sent;

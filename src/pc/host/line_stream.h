@@ -69,7 +69,7 @@ class LineStream {
   void CheckPeer();
   // Waits up to the given time for held bytes to leave (at the end of a run).
   void FlushBlocking(int milliseconds);
-  bool HasHeldOutput() const { return outSize_ != 0; }
+  bool HasHeldOutput() const { return outSize_ != 0 || WireWaiting(); }
   bool HasBufferedInput() const { return inPos_ < in_.size(); }
   void AddPollDescriptor(std::vector<pollfd>& fds, bool wantInput) const;
 
@@ -79,15 +79,20 @@ class LineStream {
   size_t ReadRaw(uint8_t* into, size_t room);
   void FillThroughLayers();
   bool WriteWhenFull(uint8_t value);
-  bool WriteThroughLayers(uint8_t value);
-  // A layer's answer to the caller, held with the door's bytes; dropped
+  // A layer's answer to the caller, held after the door's bytes; dropped
   // when the caller has let that much go unread.
   void HoldReply(const LineBytes& reply);
   // Whether bytes pass through layers now, and which of them.
   bool Filtering() const { return layers_ && (!programRunning_ || layers_->HasProtocol()); }
   void FromCallerThroughLayers(std::span<const uint8_t> bytes);
-  void ToCallerThroughLayers(uint8_t value);
-  size_t OpenWriteLimit() const { return Filtering() ? 0 : kHeldOutputLimit; }
+  // On a line with layers the door's held bytes pass them as one run, on
+  // their way to the wire's own buffer, and leave from there.
+  void HeldToWire();
+  bool WireWaiting() const { return wireSent_ < wire_.size(); }
+  size_t WireUnsent() const { return wire_.size() - wireSent_; }
+  void SendHeld();
+  void SendWire();
+  size_t OpenWriteLimit() const { return kHeldOutputLimit; }
   void PeerHasGone() {
     peerGone_ = true;
     writeLimit_ = 0;
@@ -102,12 +107,18 @@ class LineStream {
   size_t inPos_ = 0;
   std::array<uint8_t, kHeldOutputLimit> out_;
   size_t outSize_ = 0;
-  // The held output's room while a far end listens and bytes pass
-  // untouched, none otherwise: the write of every byte asks one question.
+  // The held output's room while a far end listens, none otherwise: the
+  // write of every byte asks one question.
   size_t writeLimit_ = 0;
   std::unique_ptr<LineLayers> layers_;
   bool programRunning_ = false;
   LineBytes layerOut_, layerReply_;
+  // What the layers made of the held bytes, and the replies after them, from
+  // wireSent_ on. Filled only while less than kWireLimit waits, so it stays
+  // bounded by that and by one held output at the layers' most expansion.
+  static constexpr size_t kWireLimit = 4 * kHeldOutputLimit;
+  LineBytes wire_;
+  size_t wireSent_ = 0;
 };
 
 }  // namespace pc::host

@@ -1,5 +1,7 @@
 #include "pc/host/line_telnet.h"
 
+#include <array>
+
 namespace pc::host {
 namespace {
 
@@ -8,6 +10,14 @@ using namespace telnet;
 constexpr uint8_t kCr = '\r';
 constexpr uint8_t kLf = '\n';
 constexpr uint8_t kNul = 0;
+
+// Bytes that pass the layer as they are in either direction, outside a
+// command and not right after a CR.
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (size_t byte = 0; byte < plain.size(); ++byte) plain[byte] = byte != kCr && byte != kIac;
+  return plain;
+}();
 
 void Send(LineBytes& out, uint8_t verb, uint8_t option) {
   out.insert(out.end(), {kIac, verb, option});
@@ -42,8 +52,20 @@ void TelnetLayer::Begin(LineBytes& toCaller) {
   }
 }
 
+// Between commands, a run of bytes that is neither IAC nor CR (nor right
+// after a CR) is the caller's as it is; the rest goes byte by byte.
 void TelnetLayer::FromCaller(std::span<const uint8_t> bytes, LineBytes& toDoor, LineBytes& reply) {
-  for (uint8_t byte : bytes) Take(byte, toDoor, reply);
+  const uint8_t* next = bytes.data();
+  const uint8_t* end = next + bytes.size();
+  while (next != end) {
+    if (parse_ == Parse::kData && !afterCallerCr_) {
+      const uint8_t* plain = next;
+      while (next != end && kPlain[*next]) ++next;
+      toDoor.insert(toDoor.end(), plain, next);
+      if (next == end) return;
+    }
+    Take(*next++, toDoor, reply);
+  }
 }
 
 void TelnetLayer::Take(uint8_t byte, LineBytes& toDoor, LineBytes& reply) {
@@ -150,6 +172,22 @@ void TelnetLayer::ToCaller(uint8_t byte, LineBytes& out) {
   afterDoorCr_ = byte == kCr && !OursOn(kBinary);
   out.push_back(byte);
   if (byte == kIac) out.push_back(kIac);
+}
+
+// Most of what a door sends is neither CR nor IAC: such a run goes out as it
+// is, and the rest byte by byte.
+void TelnetLayer::ToCaller(std::span<const uint8_t> bytes, LineBytes& out) {
+  const uint8_t* next = bytes.data();
+  const uint8_t* end = next + bytes.size();
+  while (next != end) {
+    if (!afterDoorCr_) {
+      const uint8_t* plain = next;
+      while (next != end && kPlain[*next]) ++next;
+      out.insert(out.end(), plain, next);
+      if (next == end) return;
+    }
+    ToCaller(*next++, out);
+  }
 }
 
 }  // namespace pc::host

@@ -1,5 +1,7 @@
 #include "pc/host/line_utf8.h"
 
+#include <array>
+
 #include "pc/host/console_glyphs.h"
 
 namespace pc::host {
@@ -13,6 +15,17 @@ bool IsContinuation(uint8_t byte) {
   return (byte & 0xC0) == 0x80;
 }
 
+// Bytes that go to the caller as they are while no escape sequence is open.
+constexpr std::array<bool, 256> kPassesAsIs = [] {
+  std::array<bool, 256> passes{};
+  for (size_t byte = 0; byte < 0x80; ++byte) passes[byte] = byte != kEsc && byte != kFormFeed;
+  return passes;
+}();
+
+bool EndsControlSequence(uint8_t byte) {
+  return byte >= 0x40 && byte <= 0x7E;
+}
+
 }  // namespace
 
 void Utf8Layer::Begin(LineBytes& toCaller) {
@@ -24,7 +37,7 @@ void Utf8Layer::Begin(LineBytes& toCaller) {
 void Utf8Layer::ToCaller(uint8_t byte, LineBytes& out) {
   if (escape_ != Escape::kNone) {
     // ESC [ ... final, or ESC and one byte.
-    bool ends = escape_ == Escape::kStarted ? byte != '[' : byte >= 0x40 && byte <= 0x7E;
+    bool ends = escape_ == Escape::kStarted ? byte != '[' : EndsControlSequence(byte);
     escape_ = ends ? Escape::kNone : Escape::kControl;
     out.push_back(byte);
     return;
@@ -38,6 +51,31 @@ void Utf8Layer::ToCaller(uint8_t byte, LineBytes& out) {
   }
   std::string_view glyph = Utf8OfGlyph(byte);
   out.insert(out.end(), glyph.begin(), glyph.end());
+}
+
+// Text is mostly ASCII and colour sequences: runs of either go out as they
+// are, and the rest byte by byte.
+void Utf8Layer::ToCaller(std::span<const uint8_t> bytes, LineBytes& out) {
+  const uint8_t* next = bytes.data();
+  const uint8_t* end = next + bytes.size();
+  while (next != end) {
+    const uint8_t* run = next;
+    if (escape_ == Escape::kControl) {
+      while (next != end && !EndsControlSequence(*next)) ++next;
+      if (next != end) {
+        ++next;  // the final byte is the sequence's too
+        escape_ = Escape::kNone;
+      }
+      out.insert(out.end(), run, next);
+      continue;
+    }
+    if (escape_ == Escape::kNone) {
+      while (next != end && kPassesAsIs[*next]) ++next;
+      out.insert(out.end(), run, next);
+      if (next == end) return;
+    }
+    ToCaller(*next++, out);
+  }
 }
 
 void Utf8Layer::FromCaller(std::span<const uint8_t> bytes, LineBytes& toDoor, LineBytes& reply) {
