@@ -40,6 +40,7 @@
 #include "queues/file_lists.h"
 #include "queues/queue_floor.h"
 #include "run/door_state.h"
+#include "run/floor_commands.h"
 #include "term/serial/serial_driver.h"
 #include "term/serial/serial_port.h"
 
@@ -49,13 +50,16 @@ using Clock = std::chrono::steady_clock;
 
 enum class Line { kRaw, kTelnet, kUtf8 };
 
-class BenchDoor final : public term::DoorControl {
+class BenchDoor final : public run::DoorServices {
  public:
   [[noreturn]] void AbortDoor(term::AbortReason) override {
     throw std::runtime_error("door aborted");
   }
   [[noreturn]] void CloseDoor(bool) override { throw std::runtime_error("door closed"); }
   bool TimeIsUp() override { return false; }
+  void ShowBanner() override {}
+  void DrawCallerStatus() override {}
+  void GoodbyeCountdown() override {}
 };
 
 double ThreadCpuSeconds() {
@@ -224,7 +228,7 @@ Shown DoorShows(const std::filesystem::path& root, Line line) {
   state.terminal.AnsiEnabled = true;
   state.terminal.SetPort(serialPort.get());
   if (state.terminal.CreateLocalInterpreter() != 0) throw std::runtime_error("no interpreter");
-  queues::QueueFloor floor{state, machine, door, {}, {}, {}};
+  queues::QueueFloor floor(state, machine, door);
   state.TimeLeftTimer.StartSeconds(machine.clock().Ticks(), 3600);
 
   Shown shown;
