@@ -183,7 +183,9 @@ double Tools(const Setup& setup) {
   fs::remove_all(setup.root / "tools");
   fs::create_directories(c / "WORK");
   fs::create_directories(dl);
-  fs::create_symlink(setup.root / "DOWN.BIN", c / "DOWN.BIN");
+  // A copy, not a link: the transfer program sends only files that stand
+  // inside a drive.
+  fs::copy_file(setup.root / "DOWN.BIN", c / "DOWN.BIN");
   WriteFile(c / "FILES.2GO", "C:\\DOWN.BIN\r\n");
   WriteFile(setup.root / "tools/machine", "[drives]\nC = " + c.string() + "\n");
   auto start = Clock::now();
