@@ -35,6 +35,8 @@
 #include <vector>
 
 #include "bbs/area_listing.h"
+#include "bench_services.h"
+#include "bench_support.h"
 #include "pc/host/line_telnet.h"
 #include "pc/machine.h"
 #include "queues/file_lists.h"
@@ -46,42 +48,13 @@
 
 namespace {
 
+using bench::BenchDoor;
+using bench::FreeLoopbackPort;
+using bench::ThreadCpuSeconds;
+
 using Clock = std::chrono::steady_clock;
 
 enum class Line { kRaw, kTelnet, kUtf8 };
-
-class BenchDoor final : public run::DoorServices {
- public:
-  [[noreturn]] void AbortDoor(term::AbortReason) override {
-    throw std::runtime_error("door aborted");
-  }
-  [[noreturn]] void CloseDoor(bool) override { throw std::runtime_error("door closed"); }
-  bool TimeIsUp() override { return false; }
-  void ShowBanner() override {}
-  void DrawCallerStatus() override {}
-  void GoodbyeCountdown() override {}
-};
-
-double ThreadCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
-}
-
-int FreeLoopbackPort() {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = -1;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  close(fd);
-  return port;
-}
 
 // Connects to the door's listening line once it listens; -1 after `seconds`.
 int Dial(int port, double seconds) {

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "bench_door.h"
+#include "bench_support.h"
 #include "mkbbs/bbs_generator.h"
 #include "pc/machine.h"
 #include "term/door_control.h"
@@ -44,21 +45,14 @@
 
 namespace {
 
+using bench::SecondsSince;
+using bench::ThreadCpuSeconds;
+
 using bench::MakeRaw;
 using bench::OpenWhenThere;
 using bench::ReadUntil;
 
 using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double ThreadCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return now.tv_sec + now.tv_nsec / 1e9;
-}
 
 // One 255-character menu-like text with colour changes, as the door sends.
 std::string SampleText() {

@@ -28,6 +28,8 @@
 #include <vector>
 
 #include "bbs/area_listing.h"
+#include "bench_services.h"
+#include "bench_support.h"
 #include "pc/machine.h"
 #include "pty_caller.h"
 #include "queues/area_search.h"
@@ -40,23 +42,14 @@
 
 namespace {
 
+using bench::BenchDoor;
+using bench::ThreadCpuSeconds;
+
 using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
-
-class BenchDoor final : public run::DoorServices {
- public:
-  [[noreturn]] void AbortDoor(term::AbortReason) override {
-    throw std::runtime_error("door aborted");
-  }
-  [[noreturn]] void CloseDoor(bool) override { throw std::runtime_error("door closed"); }
-  bool TimeIsUp() override { return false; }
-  void ShowBanner() override {}
-  void DrawCallerStatus() override {}
-  void GoodbyeCountdown() override {}
-};
 
 struct Figures {
   std::vector<double> values;
@@ -245,12 +238,6 @@ std::string ListingText(int lines) {
     text += line;
   }
   return text;
-}
-
-double ThreadCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
 // The part of it spent in the kernel: the line's writes and the waits.

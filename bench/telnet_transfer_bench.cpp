@@ -35,29 +35,19 @@
 #include <vector>
 
 #include "bench_door.h"
+#include "bench_support.h"
 #include "mkbbs/bbs_generator.h"
 
 namespace {
 
+using bench::Check;
+using bench::FreeLoopbackPort;
+using bench::ReadFile;
+using bench::SecondsSince;
+using bench::WriteFile;
+
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Random bytes, with runs of 0xFF and the CR sequences a telnet line treats
 // specially mixed in, so that the escaping has work to do.
@@ -73,25 +63,6 @@ std::string TransferBytes(size_t size, unsigned seed) {
     bytes.replace(i, kSpecial.size(), kSpecial);
   }
   return bytes;
-}
-
-void Check(bool ok, const std::string& what) {
-  if (!ok) throw std::runtime_error(what);
-}
-
-int FreeLoopbackPort() {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = -1;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  close(fd);
-  return port;
 }
 
 // The caller tool with its keys, screen and progress on pipes.

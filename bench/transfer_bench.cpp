@@ -33,29 +33,18 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "mkbbs/bbs_generator.h"
 
 namespace {
 
+using bench::Check;
+using bench::ReadFile;
+using bench::SecondsSince;
+using bench::WriteFile;
+
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::string RandomBytes(size_t size, unsigned seed) {
   std::mt19937_64 random(seed);
@@ -129,10 +118,6 @@ int Wait(pid_t pid) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-void Check(bool ok, const std::string& what) {
-  if (!ok) throw std::runtime_error(what);
 }
 
 struct Setup {
