@@ -10,12 +10,12 @@
 #include <cstring>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
 
 #include "pc/console_device.h"
+#include "pc/dos/ascii_case.h"
 #include "pc/ems/ems_device.h"
 #include "pc/ems/expanded_memory.h"
 #include "pc/ending_signals.h"
@@ -136,12 +136,7 @@ VirtualClock* Machine::virtualClock() {
 
 std::optional<std::string> Machine::Environment(std::string_view name) const {
   for (const auto& [key, value] : config_.environment) {
-    if (key.size() != name.size()) continue;
-    bool same = std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
-      return std::toupper(static_cast<unsigned char>(a)) ==
-             std::toupper(static_cast<unsigned char>(b));
-    });
-    if (same) return value;
+    if (AsciiEqualIgnoringCase(key, name)) return value;
   }
   return std::nullopt;
 }

@@ -2,13 +2,13 @@
 // writes beside the drop file the program reads. Only the line is taken
 // from it here; the file is never written.
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "pc/dos/ascii_case.h"
 #include "pc/host/line_door32.h"
 #include "pc/machine.h"
 
@@ -18,13 +18,6 @@ namespace {
 // Far more than eleven short lines: the rest of a huge file is never read.
 constexpr size_t kLargestDoor32Text = 64 * 1024;
 
-bool SameNameAnyCase(const std::string& name, std::string_view wanted) {
-  return std::equal(name.begin(), name.end(), wanted.begin(), wanted.end(), [](char a, char b) {
-    return std::toupper(static_cast<unsigned char>(a)) ==
-           std::toupper(static_cast<unsigned char>(b));
-  });
-}
-
 // Every DOOR32.SYS of the directory, whatever the case of its name; sorted,
 // so that two of them (DOOR32.SYS and door32.sys) always give the same one.
 std::vector<std::filesystem::path> Door32FilesIn(const std::filesystem::path& directory) {
@@ -33,7 +26,7 @@ std::vector<std::filesystem::path> Door32FilesIn(const std::filesystem::path& di
   std::filesystem::directory_iterator entry(directory, failure), end;
   for (; !failure && entry != end; entry.increment(failure)) {
     std::error_code kindFailure;
-    if (SameNameAnyCase(entry->path().filename().string(), host::kDoor32FileName) &&
+    if (AsciiEqualIgnoringCase(entry->path().filename().string(), host::kDoor32FileName) &&
         entry->is_regular_file(kindFailure)) {
       found.push_back(entry->path());
     }

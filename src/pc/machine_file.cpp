@@ -29,7 +29,7 @@ std::string Lower(std::string_view text) {
 }
 
 std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : text) c = AsciiUpper(c);
   return text;
 }
 
@@ -125,7 +125,7 @@ class Parser {
     if (text.size() != 1 || !std::isalpha(static_cast<unsigned char>(text[0]))) {
       Fail(key, "not a drive letter: " + text);
     }
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return AsciiUpper(text[0]);
   }
 
   void AssignDrive(const std::string& key, const std::string& value) {

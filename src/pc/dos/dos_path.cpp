@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "pc/dos/ascii_case.h"
+
 namespace pc::dos {
 
 bool IsSeparator(char c) {
@@ -30,7 +32,7 @@ DosPath ParseDosPath(std::string_view text) {
     path.hostAbsolute = true;
   } else if (text.size() >= 2 && text[1] == ':' &&
              std::isalpha(static_cast<unsigned char>(text[0]))) {
-    path.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    path.drive = AsciiUpper(text[0]);
     text.remove_prefix(2);
   }
   path.rooted = !text.empty() && IsSeparator(text.front());

@@ -3,8 +3,9 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
-#include <cctype>
 #include <string>
+
+#include "pc/dos/ascii_case.h"
 
 namespace pc::dos {
 namespace {
@@ -25,7 +26,7 @@ uint16_t Clusters(uint64_t bytes, uint64_t clusterBytes) {
 
 char DriveData::Letter(char letter) const {
   if (letter == 0) return files_.CurrentDrive();
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  return AsciiUpper(letter);
 }
 
 DosResult<DiskFreeSpace> DriveData::FreeSpace(char letter) const {
