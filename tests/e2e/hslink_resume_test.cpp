@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -195,7 +196,13 @@ TEST_F(HslinkResume, ASecondVisitReceivesOnlyTheRestOfABrokenDownload) {
 
   size_t carried = Visit("resumed", 0, true);
   EXPECT_LT(carried, kFileSize - part + kFileSize / 10);
-  EXPECT_TRUE(ReadHostFile(held) == ReadHostFile(source_)) << "the resumed file is not whole";
+  std::string received = ReadHostFile(held);
+  std::string sent = ReadHostFile(source_);
+  auto [differs, unused] =
+      std::mismatch(received.begin(), received.end(), sent.begin(), sent.end());
+  EXPECT_TRUE(received == sent) << "the resumed file is not whole: the part held " << part
+                                << " bytes, the file differs from byte "
+                                << (differs - received.begin());
 }
 
 }  // namespace

@@ -242,7 +242,9 @@ class Relay {
 
   void EndChild(ChildEnding why) {
     if (termSent_) return;
-    kill(pid_, SIGTERM);
+    bool outright = why == ChildEnding::kLineGone && watch_.killWhenLineGone;
+    kill(pid_, outright ? SIGKILL : SIGTERM);
+    killSent_ = outright;
     termSent_ = Clock::now();
     ending_ = why;
   }
