@@ -10,6 +10,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -90,13 +91,30 @@ inline bool HaveProgram(const std::string& name) {
   return !Shell("command -v " + name + " 2>/dev/null").empty();
 }
 
-// A loopback port nobody listens on right now. The door binds it a moment
-// later; a clash with another process in between is unlikely and shows as a
-// failed start, never as a wrong result.
-// A loopback port nobody listens on, taken below the kernel's ephemeral range:
-// a port from that range can be handed to another test's outgoing connection
-// between this check and the door's listen, and the caller then reaches the
-// wrong end.
+// Tests run side by side as separate processes, and each picks the ports its
+// doors will listen on before they start: two that picked the same one had a
+// caller reach the other test's door. A port is handed out only under a lock
+// on a file named after it, which every test process takes the same way and
+// holds until it ends (the descriptor stays open on purpose).
+inline bool ReservePortForThisProcess(int port) {
+  static const std::filesystem::path directory = [] {
+    std::filesystem::path made = std::filesystem::temp_directory_path() / "tandrel-test-ports";
+    std::error_code ignored;
+    std::filesystem::create_directories(made, ignored);
+    return made;
+  }();
+  std::filesystem::path lock = directory / std::to_string(port);
+  int fd = open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  close(fd);
+  return false;
+}
+
+// A loopback port nobody listens on and no other test process holds, taken
+// below the kernel's ephemeral range: a port from that range can be handed to
+// another test's outgoing connection between this check and the door's
+// listen, and the caller then reaches the wrong end.
 inline int FreeLoopbackPort() {
   static unsigned next = static_cast<unsigned>(getpid()) * 7919u;
   for (int attempt = 0; attempt < 200; ++attempt) {
@@ -109,7 +127,7 @@ inline int FreeLoopbackPort() {
     address.sin_port = htons(static_cast<uint16_t>(port));
     bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     close(fd);
-    if (free) return port;
+    if (free && ReservePortForThisProcess(port)) return port;
   }
   return -1;
 }
