@@ -105,7 +105,8 @@ inline bool ReservePortForThisProcess(int port) {
   }();
   std::filesystem::path lock = directory / std::to_string(port);
   int fd = open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+  // Without a place for the locks, ports go out unguarded as before.
+  if (fd < 0) return true;
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
   close(fd);
   return false;
