@@ -187,7 +187,9 @@ TEST_F(HslinkResume, ASecondVisitReceivesOnlyTheRestOfABrokenDownload) {
   // escapes, the bytes still on their way) leaves the caller about half.
   Visit("broken", kFileSize * 6 / 10, false);
   std::filesystem::path held = Received() / download_;
-  ASSERT_TRUE(std::filesystem::exists(held));
+  ASSERT_TRUE(std::filesystem::exists(held))
+      << ReadHostFile(directory_.path() / "broken-caller.txt") << "\ndoor:\n"
+      << ReadHostFile(directory_.path() / "broken-door.txt");
   // How much the caller's receiver had written when the wire was cut depends
   // on how busy the machine is; the rest is what the second visit may carry.
   size_t part = std::filesystem::file_size(held);

@@ -236,6 +236,9 @@ class Relay {
     if (!lineOpen_) return;
     lineOpen_ = false;
     toLine_.clear();
+    // One to be killed outright is killed before it can see the end of its
+    // input: rz that reads it gives up by itself and deletes its file.
+    if (watch_.killWhenLineGone) EndChild(ChildEnding::kLineGone);
     shutdown(socket_, SHUT_WR);
     EndChild(ChildEnding::kLineGone);
   }
