@@ -10,8 +10,8 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -93,21 +95,20 @@ inline bool HaveProgram(const std::string& name) {
 
 // Tests run side by side as separate processes, and each picks the ports its
 // doors will listen on before they start: two that picked the same one had a
-// caller reach the other test's door. A port is handed out only under a lock
-// on a file named after it, which every test process takes the same way and
-// holds until it ends (the descriptor stays open on purpose).
+// caller reach the other test's door. A port is handed out only to the process
+// that binds a Unix socket named after it in the abstract namespace; the
+// socket stays open on purpose until the process ends, and the name goes with
+// it, so nothing is left on disk.
 inline bool ReservePortForThisProcess(int port) {
-  static const std::filesystem::path directory = [] {
-    std::filesystem::path made = std::filesystem::temp_directory_path() / "tandrel-test-ports";
-    std::error_code ignored;
-    std::filesystem::create_directories(made, ignored);
-    return made;
-  }();
-  std::filesystem::path lock = directory / std::to_string(port);
-  int fd = open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-  // Without a place for the locks, ports go out unguarded as before.
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Without a socket, ports go out unguarded as before.
   if (fd < 0) return true;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string name = "tandrel-test-port-" + std::to_string(port);
+  std::memcpy(address.sun_path + 1, name.data(), name.size());
+  auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) return true;
   close(fd);
   return false;
 }
