@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,7 +19,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -90,13 +93,30 @@ inline bool HaveProgram(const std::string& name) {
   return !Shell("command -v " + name + " 2>/dev/null").empty();
 }
 
-// A loopback port nobody listens on right now. The door binds it a moment
-// later; a clash with another process in between is unlikely and shows as a
-// failed start, never as a wrong result.
-// A loopback port nobody listens on, taken below the kernel's ephemeral range:
-// a port from that range can be handed to another test's outgoing connection
-// between this check and the door's listen, and the caller then reaches the
-// wrong end.
+// Tests run side by side as separate processes, and each picks the ports its
+// doors will listen on before they start: two that picked the same one had a
+// caller reach the other test's door. A port is handed out only to the process
+// that binds a Unix socket named after it in the abstract namespace; the
+// socket stays open on purpose until the process ends, and the name goes with
+// it, so nothing is left on disk.
+inline bool ReservePortForThisProcess(int port) {
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Without a socket, ports go out unguarded as before.
+  if (fd < 0) return true;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string name = "tandrel-test-port-" + std::to_string(port);
+  std::memcpy(address.sun_path + 1, name.data(), name.size());
+  auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) return true;
+  close(fd);
+  return false;
+}
+
+// A loopback port nobody listens on and no other test process holds, taken
+// below the kernel's ephemeral range: a port from that range can be handed to
+// another test's outgoing connection between this check and the door's
+// listen, and the caller then reaches the wrong end.
 inline int FreeLoopbackPort() {
   static unsigned next = static_cast<unsigned>(getpid()) * 7919u;
   for (int attempt = 0; attempt < 200; ++attempt) {
@@ -109,7 +129,7 @@ inline int FreeLoopbackPort() {
     address.sin_port = htons(static_cast<uint16_t>(port));
     bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     close(fd);
-    if (free) return port;
+    if (free && ReservePortForThisProcess(port)) return port;
   }
   return -1;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -186,7 +187,9 @@ TEST_F(HslinkResume, ASecondVisitReceivesOnlyTheRestOfABrokenDownload) {
   // escapes, the bytes still on their way) leaves the caller about half.
   Visit("broken", kFileSize * 6 / 10, false);
   std::filesystem::path held = Received() / download_;
-  ASSERT_TRUE(std::filesystem::exists(held));
+  ASSERT_TRUE(std::filesystem::exists(held))
+      << ReadHostFile(directory_.path() / "broken-caller.txt") << "\ndoor:\n"
+      << ReadHostFile(directory_.path() / "broken-door.txt");
   // How much the caller's receiver had written when the wire was cut depends
   // on how busy the machine is; the rest is what the second visit may carry.
   size_t part = std::filesystem::file_size(held);
@@ -195,7 +198,13 @@ TEST_F(HslinkResume, ASecondVisitReceivesOnlyTheRestOfABrokenDownload) {
 
   size_t carried = Visit("resumed", 0, true);
   EXPECT_LT(carried, kFileSize - part + kFileSize / 10);
-  EXPECT_TRUE(ReadHostFile(held) == ReadHostFile(source_)) << "the resumed file is not whole";
+  std::string received = ReadHostFile(held);
+  std::string sent = ReadHostFile(source_);
+  auto [differs, unused] =
+      std::mismatch(received.begin(), received.end(), sent.begin(), sent.end());
+  EXPECT_TRUE(received == sent) << "the resumed file is not whole: the part held " << part
+                                << " bytes, the file differs from byte "
+                                << (differs - received.begin());
 }
 
 }  // namespace

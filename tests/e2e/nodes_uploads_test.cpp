@@ -123,7 +123,8 @@ TEST_F(NodesUploads, SameNamesAndHostileNamesFromEightNodesAtOnce) {
     });
   }
   for (std::thread& caller : callers) caller.join();
-  for (auto& visit : visits) EXPECT_EQ(visit->failure(), "") << visit->shown();
+  for (auto& visit : visits)
+    EXPECT_EQ(visit->failure(), "") << visit->shown() << "\ndoor:\n" << visit->Output();
 
   // Where every content went: nothing lost, nothing twice.
   std::map<std::string, std::vector<std::string>> where;

@@ -31,10 +31,14 @@ void Say(const std::string& text) {
 }
 
 // The lrzsz program on the line; the line's modes as the relay had them after it.
+// A door that hangs up leaves a download in part, which must stay whole up to
+// where it broke for a later --resume to go on from.
 hslink::ChildEnd RunOnLine(const std::vector<std::string>& argv, int lineFd,
                            const std::filesystem::path& directory) {
   hslink::LineModes modes(lineFd);
-  return hslink::RunChild(argv, directory.string(), {lineFd, lineFd}, {});
+  hslink::ChildWatch watch;
+  watch.killWhenLineGone = true;
+  return hslink::RunChild(argv, directory.string(), {lineFd, lineFd}, watch);
 }
 
 std::string Status(const hslink::ChildEnd& end) {

@@ -235,13 +235,18 @@ class Relay {
     if (!lineOpen_) return;
     lineOpen_ = false;
     toLine_.clear();
+    // One to be killed outright is killed before it can see the end of its
+    // input: rz that reads it gives up by itself and deletes its file.
+    if (watch_.killWhenLineGone) EndChild(ChildEnding::kLineGone);
     shutdown(socket_, SHUT_WR);
     EndChild(ChildEnding::kLineGone);
   }
 
   void EndChild(ChildEnding why) {
     if (termSent_) return;
-    kill(pid_, SIGTERM);
+    bool outright = why == ChildEnding::kLineGone && watch_.killWhenLineGone;
+    kill(pid_, outright ? SIGKILL : SIGTERM);
+    killSent_ = outright;
     termSent_ = Clock::now();
     ending_ = why;
   }

@@ -44,6 +44,12 @@ struct ChildWatch {
   // way, for this long (a caller whose program froze, a child that spins);
   // zero: no limit. A line that is gone ends the child at once.
   std::chrono::milliseconds quietLimit{0};
+  // A line that is gone kills the child outright instead of asking it to end.
+  // For a receiver that keeps a broken file to resume from: lrzsz's rz exits
+  // from its SIGTERM handler, and one that lands while its buffer is being
+  // written writes that block twice, so the file no longer matches the
+  // sender's; left to end by itself, it deletes the file.
+  bool killWhenLineGone = false;
 };
 
 // The child now running, for a signal handler that passes signals on.

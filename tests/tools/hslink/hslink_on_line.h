@@ -32,14 +32,30 @@ namespace hslink_test {
 
 using Clock = std::chrono::steady_clock;
 
+// A process's /proc stat line; empty once it is gone. Read with plain system
+// calls: a process that ends between the open and the read fails the read
+// (ESRCH), which a file stream's iterator throws on.
+inline std::string ProcessStat(const std::string& pid) {
+  std::string text;
+  int fd = open(("/proc/" + pid + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[512];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return text;
+}
+
 // Processes whose parent is `parent`, from /proc.
 inline std::vector<pid_t> ChildrenOf(pid_t parent) {
   std::vector<pid_t> children;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::string name = entry.path().filename().string();
+  std::error_code failure;
+  for (std::filesystem::directory_iterator entry("/proc", failure), end; !failure && entry != end;
+       entry.increment(failure)) {
+    std::string name = entry->path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    std::string text = ProcessStat(name);
     // pid (comm) state ppid ...: the name may hold blanks and brackets.
     size_t close = text.rfind(')');
     if (close == std::string::npos) continue;
@@ -55,8 +71,7 @@ inline std::vector<pid_t> ChildrenOf(pid_t parent) {
 
 // Alive and not a zombie waiting for a reaper that never comes.
 inline bool Running(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  std::string text = ProcessStat(std::to_string(pid));
   size_t close = text.rfind(')');
   return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
 }

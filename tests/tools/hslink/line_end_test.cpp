@@ -74,17 +74,25 @@ TEST(HslinkLineEnd, NothingOfItOutlivesAKilledHslinkOrDoor) {
   }
 }
 
-// The relay's own endings, with a child that neither reads nor writes.
+// The relay's own endings, with a child that neither reads nor writes. A
+// receiver whose broken file is kept is killed outright: asked to end, rz
+// could write its last block twice.
 TEST(RunChild, EndsAChildWhoseLineIsGoneOrStandsStill) {
   struct Case {
     const char* name;
     bool hangUp;
     std::chrono::milliseconds quietLimit;
+    bool killWhenLineGone;
     hslink::ChildEnding ending;
+    int signal;
   };
   const Case cases[] = {
-      {"hang-up", true, std::chrono::milliseconds(0), hslink::ChildEnding::kLineGone},
-      {"nothing moves", false, std::chrono::milliseconds(300), hslink::ChildEnding::kStalled},
+      {"hang-up", true, std::chrono::milliseconds(0), false, hslink::ChildEnding::kLineGone,
+       SIGTERM},
+      {"hang-up, killed", true, std::chrono::milliseconds(0), true, hslink::ChildEnding::kLineGone,
+       SIGKILL},
+      {"nothing moves", false, std::chrono::milliseconds(300), false, hslink::ChildEnding::kStalled,
+       SIGTERM},
   };
   for (const Case& c : cases) {
     int pair[2];
@@ -92,11 +100,13 @@ TEST(RunChild, EndsAChildWhoseLineIsGoneOrStandsStill) {
     if (c.hangUp) close(pair[0]);
     hslink::ChildWatch watch;
     watch.quietLimit = c.quietLimit;
+    watch.killWhenLineGone = c.killWhenLineGone;
     auto begun = Clock::now();
     hslink::ChildEnd end = hslink::RunChild({"sleep", "30"}, "", {pair[1], pair[1]}, watch);
     EXPECT_LT(Clock::now() - begun, std::chrono::seconds(5)) << c.name;
     EXPECT_EQ(end.ending, c.ending) << c.name;
     EXPECT_FALSE(end.Succeeded()) << c.name;
+    EXPECT_EQ(end.signal, c.signal) << c.name;
     close(pair[1]);
     if (!c.hangUp) close(pair[0]);
   }
