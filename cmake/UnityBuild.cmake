@@ -4,7 +4,11 @@
 set(TANDREL_UNITY_BATCH 16 CACHE STRING "Source files per unity batch; 0 compiles each file alone")
 
 # Files whose file-local names meet another file's of the same target in one
-# batch: each is compiled alone until the names are told apart.
+# batch: each is compiled alone until the names are told apart. A clash is
+# not always an error: two file-local functions of one name but different
+# parameters become overloads, and a call may silently take the other file's.
+# A file with a using-directive is alone too: the directive would reach into
+# the files after it.
 set(TANDREL_UNITY_ALONE
   src/console/word_wrap.cpp
   src/pc/dos/wildcard.cpp
@@ -12,7 +16,16 @@ set(TANDREL_UNITY_ALONE
   src/pc/host/line_utf8.cpp
   src/pc/archive_description.cpp
   src/pc/host_program.cpp
+  src/pc/host/line_telnet.cpp
+  src/pc/uart.cpp
+  src/term/serial/port_record.cpp
+  src/term/serial/port_record_flow.cpp
+  src/term/serial/port_record_interrupt.cpp
+  src/term/serial/port_record_io.cpp
+  src/term/serial/port_record_state.cpp
+  src/term/serial/uart_class.cpp
   src/queues/upload_dialogue.cpp
+  src/transfer/upload_processing.cpp
   src/screen/terminal_window.cpp
   src/screen/text_window.cpp
   tests/e2e/child_line_test.cpp
@@ -29,9 +42,12 @@ set(TANDREL_UNITY_ALONE
   tests/console/chat_waits_test.cpp
   tests/console/sysop_chat_test.cpp
   tests/console/sysop_help_test.cpp
+  tests/pc/interrupt_delivery_test.cpp
+  tests/pc/scripted_caller_test.cpp
   tests/queues/queue_lists_test.cpp
   tests/run/remote_door_test.cpp
   tests/term/serial/uart_driver_test.cpp
+  tests/transfer/hslink_launch_test.cpp
   tests/transfer/received_file_checks_test.cpp
   tests/transfer/transfer_sequence_test.cpp
   tests/transfer/upload_processing_test.cpp
