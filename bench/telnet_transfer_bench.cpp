@@ -44,6 +44,7 @@ using bench::Check;
 using bench::FreeLoopbackPort;
 using bench::ReadFile;
 using bench::SecondsSince;
+using bench::WaitFor;
 using bench::WriteFile;
 
 using Clock = std::chrono::steady_clock;
@@ -52,12 +53,7 @@ namespace fs = std::filesystem;
 // Random bytes, with runs of 0xFF and the CR sequences a telnet line treats
 // specially mixed in, so that the escaping has work to do.
 std::string TransferBytes(size_t size, unsigned seed) {
-  std::mt19937_64 random(seed);
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i + 8 <= size; i += 8) {
-    uint64_t value = random();
-    std::memcpy(&bytes[i], &value, 8);
-  }
+  std::string bytes = bench::RandomBytes(size, seed);
   static const std::string kSpecial("\xFF\xFF\r\0\r\n\xFF", 7);
   for (size_t i = 0; i + kSpecial.size() <= size; i += 4096) {
     bytes.replace(i, kSpecial.size(), kSpecial);
@@ -116,21 +112,6 @@ struct CallerTool {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
   }
 };
-
-// Reads a pipe into `seen` until `text` shows up in it (or the deadline).
-bool WaitFor(int fd, std::string& seen, const std::string& text, double seconds) {
-  auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-  while (seen.find(text) == std::string::npos) {
-    if (Clock::now() > deadline) return false;
-    pollfd in{fd, POLLIN, 0};
-    if (poll(&in, 1, 100) <= 0) continue;
-    char buffer[65536];
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    seen.append(buffer, static_cast<size_t>(n));
-  }
-  return true;
-}
 
 // The seconds in "<what> ended with exit code 0 after S s".
 double ReportedSeconds(const std::string& said, const std::string& what) {

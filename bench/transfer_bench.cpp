@@ -39,22 +39,14 @@
 namespace {
 
 using bench::Check;
+using bench::RandomBytes;
 using bench::ReadFile;
 using bench::SecondsSince;
+using bench::WaitFor;
 using bench::WriteFile;
 
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
-
-std::string RandomBytes(size_t size, unsigned seed) {
-  std::mt19937_64 random(seed);
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i + 8 <= size; i += 8) {
-    uint64_t value = random();
-    std::memcpy(&bytes[i], &value, 8);
-  }
-  return bytes;
-}
 
 void MakeRaw(int fd) {
   termios modes;
@@ -199,22 +191,6 @@ double Tools(const Setup& setup) {
   Check(ReadFile(dl / "DOWN.BIN") == setup.down && ReadFile(c / "WORK/UP.BIN") == setup.up,
         "tools: files differ");
   return seconds;
-}
-
-// Reads a pipe into `seen` until `text` shows up in it (or the deadline).
-bool WaitFor(int fd, std::string& seen, const std::string& text, double seconds) {
-  auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-  size_t from = 0;
-  while (seen.find(text, from) == std::string::npos) {
-    if (Clock::now() > deadline) return false;
-    pollfd in{fd, POLLIN, 0};
-    if (poll(&in, 1, 100) <= 0) continue;
-    char buffer[65536];
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    seen.append(buffer, static_cast<size_t>(n));
-  }
-  return true;
 }
 
 void Keys(int fd, const std::string& keys) {
