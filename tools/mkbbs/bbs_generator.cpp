@@ -148,6 +148,10 @@ std::string MachineFileText(const BbsTree& tree, const BbsOptions& options) {
     lines.push_back("[serial]");
     lines.push_back("COM" + std::to_string(options.caller.comPort) + " = " + options.serialBinding);
   }
+  if (options.quietAfterRunMilliseconds > 0) {
+    lines.push_back("[exec]");
+    lines.push_back("quiet after run = " + std::to_string(options.quietAfterRunMilliseconds));
+  }
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
   return text;
