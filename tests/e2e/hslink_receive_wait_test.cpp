@@ -60,7 +60,7 @@ class HslinkReceiveWait : public testing::TestWithParam<Terminal> {
     for (const char* program : {"sz", "rz", "socat"}) {
       if (!HaveProgram(program)) GTEST_SKIP() << program << " is not installed";
     }
-    mkbbs::BbsOptions options;
+    mkbbs::BbsOptions options = e2e::SampleBbsOptions();
     options.caller.connectSpeed = 38400;
     options.caller.ansiGraphics = false;
     options.transferProgram = std::filesystem::path(HSLINK_BINARY);
@@ -155,6 +155,7 @@ TEST_P(HslinkReceiveWait, TheDoorIsBackWithinTheUploadWait) {
     ASSERT_TRUE(caller.WaitFor(kMainMenu, from, kPatience)) << Diagnostics();
   }
   caller.Send("q");
+  EXPECT_TRUE(caller.WaitClosed(kPatience)) << Diagnostics();
   EXPECT_TRUE(door_->WaitExit(kPatience).has_value()) << Diagnostics();
 }
 
