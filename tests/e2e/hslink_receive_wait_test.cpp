@@ -143,7 +143,7 @@ TEST_P(HslinkReceiveWait, TheDoorIsBackWithinTheUploadWait) {
   double waited = SecondsSince(waitBegan);
   // From the end of the download; the plain terminal's wait began with the
   // offer, a moment before its first frame came. Both include the door's
-  // own pause of two seconds after every transfer.
+  // own pause after every transfer, two seconds at the most.
   EXPECT_LT(waited, kUploadWait + (zmodem ? 2 : 2.5)) << Diagnostics();
   // A ZMODEM terminal was told how to upload; a plain one, that nothing moved.
   const std::string& seen = caller.received();
