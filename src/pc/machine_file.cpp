@@ -60,6 +60,10 @@ int ReadWholeFile(const char* name, std::string& text) {
   return error;
 }
 
+// The pause after the transfer program is never lengthened by the setting
+// that lets it end early.
+constexpr uint32_t kLongestQuietAfterRun = 2000;
+
 class Parser {
  public:
   explicit Parser(const std::string& fileName) : fileName_(fileName) {}
@@ -310,6 +314,8 @@ class Parser {
       config_.execKilobytes = Number(key, value, 0, 640);
     } else if (name == "upload wait") {
       config_.uploadWaitSeconds = Number(key, value, 1, 3600);
+    } else if (name == "quiet after run") {
+      config_.quietAfterRunMilliseconds = Number(key, value, 1, kLongestQuietAfterRun);
     } else if (name == "host variables") {
       config_.execHostVariables.clear();
       std::istringstream names(value);

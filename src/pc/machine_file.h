@@ -59,6 +59,10 @@ struct MachineConfig {
   // [exec] upload wait: how long the transfer program waits for the caller's
   // ZMODEM program to answer before it ends that side of the transfer.
   uint32_t uploadWaitSeconds = 20;
+  // [exec] quiet after run: for tests and trials, the pause after the
+  // transfer program returns ends once the line has been quiet this many
+  // milliseconds, instead of always lasting its full length.
+  std::optional<uint32_t> quietAfterRunMilliseconds;
   std::optional<ConsoleMode> consoleMode;  // absent: decided by the host terminal
   // [console] terminal: the local screen drawn there and the SysOp's keys
   // read from it, instead of standard input and output.

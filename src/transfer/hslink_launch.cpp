@@ -4,6 +4,7 @@
 
 #include "format/case_map.h"
 #include "format/text.h"
+#include "pc/tick_count.h"
 #include "run/clock_time_text.h"
 #include "run/find_on_path.h"
 #include "run/version.h"
@@ -24,6 +25,13 @@ constexpr uint32_t kDrainTicks = 1092;  // about 60 seconds
 constexpr int32_t kStopwatchSeconds = 43200;
 constexpr uint16_t kErrorPauseMs = 3000;
 constexpr uint32_t kAfterRunDelayMs = 2000;
+
+// Whole ticks of the BIOS counter that last at least the milliseconds.
+uint32_t TicksIn(uint32_t milliseconds) {
+  constexpr uint64_t kMillisecondsPerDay = 86400000;
+  return static_cast<uint32_t>(
+      (uint64_t{milliseconds} * pc::kTicksPerDay + kMillisecondsPerDay - 1) / kMillisecondsPerDay);
+}
 
 constexpr std::string_view kBeginning = "Beginning HS/Link transfer now!";
 
@@ -80,10 +88,37 @@ void HsLinkLaunch::LaunchHsLink() {
 
   ReportResult(result);
   LogCompletion(result, returnCode);
-  machine_.Delay(kAfterRunDelayMs);
+  PauseAfterRun();
   // The protocol's last bytes must not be read as the caller's keys.
-  if (serial::SerialPort* port = state_.terminal.port(); port && !state_.terminal.LocalMode) {
-    port->FlushInput();
+  if (serial::SerialPort* port = LinePort()) port->FlushInput();
+}
+
+serial::SerialPort* HsLinkLaunch::LinePort() {
+  serial::SerialPort* port = state_.terminal.port();
+  return state_.terminal.LocalMode ? nullptr : port;
+}
+
+// The machine file of a test or a trial may let the pause end once the line
+// has been quiet a while: the protocol's last bytes have come by then. It is
+// never longer than the pause itself.
+void HsLinkLaunch::PauseAfterRun() {
+  std::optional<uint32_t> quiet = machine_.config().quietAfterRunMilliseconds;
+  if (!quiet) return machine_.Delay(kAfterRunDelayMs);
+  serial::SerialPort* port = LinePort();
+  auto heard = [port] { return port ? port->InputUsed() : 0; };
+  pc::Clock& clock = machine_.clock();
+  const uint32_t longest = TicksIn(kAfterRunDelayMs);
+  const uint32_t quietTicks = TicksIn(*quiet);
+  uint32_t start = clock.Ticks();
+  uint32_t lastHeard = start;
+  uint16_t waiting = heard();
+  while (pc::TicksSince(start, clock.Ticks()) < longest &&
+         pc::TicksSince(lastHeard, clock.Ticks()) < quietTicks) {
+    machine_.Idle();
+    if (heard() != waiting) {
+      waiting = heard();
+      lastHeard = clock.Ticks();
+    }
   }
 }
 

@@ -33,6 +33,9 @@ class HsLinkLaunch {
   std::string FindTransferProgram();
   void ReleasePort();
   void TakePortBack();
+  void PauseAfterRun();
+  // The caller's port, or null in a local run.
+  serial::SerialPort* LinePort();
   int16_t Execute(const std::string& command, const std::string& swapFile);
   void ReportResult(int16_t result);
   void LogCompletion(int16_t result, uint16_t returnCode);

@@ -108,7 +108,7 @@ TEST(AbortPlaces, EachUnreadableFileIsNamedWithTheHostPathsTried) {
     SCOPED_TRACE(test.name);
     sim::TempDirectory work;
     // No transfer program is linked: a case that needs one is the last.
-    mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(work.path() / "bbs", mkbbs::BbsOptions{});
+    mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(work.path() / "bbs", e2e::SampleBbsOptions());
     test.breakTree(tree);
     Ended ended = RunDoor(tree, test.keys, test.arguments, tree.driveRoot);
     std::string expected = test.expected;
@@ -125,7 +125,7 @@ TEST(AbortPlaces, EachUnreadableFileIsNamedWithTheHostPathsTried) {
 // the switches are told, besides where it looked.
 TEST(AbortPlaces, ARunWithoutSwitchesPointsToTheHelp) {
   sim::TempDirectory work;
-  mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(work.path() / "bbs", mkbbs::BbsOptions{});
+  mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(work.path() / "bbs", e2e::SampleBbsOptions());
   Ended bare = RunDoor(tree, "", "", tree.HostPath("C:\\FILES\\"));
   EXPECT_EQ(bare.exitCode, 2);
   std::string root = std::filesystem::absolute(tree.driveRoot).lexically_normal().string();
@@ -144,7 +144,7 @@ TEST(AbortPlaces, ARunWithoutSwitchesPointsToTheHelp) {
 // DEST= that is not there is named before a caller's upload goes astray.
 TEST(AbortPlaces, AMissingUploadDirectoryIsNamed) {
   sim::TempDirectory work;
-  mkbbs::BbsOptions options;
+  mkbbs::BbsOptions options = e2e::SampleBbsOptions();
   options.configKeys = {"DEST=C:\\FILES\\NOWHERE"};
   mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(work.path() / "bbs", options);
   Ended ended = RunDoor(tree, "q", "'/DAT=C:\\SF\\' /L", tree.driveRoot);
@@ -156,7 +156,7 @@ TEST(AbortPlaces, AMissingUploadDirectoryIsNamed) {
 
   // The directory mkbbs makes is there: nothing to say.
   sim::TempDirectory good;
-  mkbbs::BbsTree plain = mkbbs::GenerateBbsDirectory(good.path() / "bbs", mkbbs::BbsOptions{});
+  mkbbs::BbsTree plain = mkbbs::GenerateBbsDirectory(good.path() / "bbs", e2e::SampleBbsOptions());
   EXPECT_EQ(RunDoor(plain, "q", "'/DAT=C:\\SF\\' /L", plain.driveRoot).standardError, "");
 }
 

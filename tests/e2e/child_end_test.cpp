@@ -48,7 +48,7 @@ class ChildEnd : public testing::Test {
                            << programBody;
     chmod(program.c_str(), 0755);
     port_ = FreeLoopbackPort();
-    mkbbs::BbsOptions options;
+    mkbbs::BbsOptions options = e2e::SampleBbsOptions();
     options.caller.connectSpeed = 38400;
     options.caller.ansiGraphics = false;
     options.transferProgram = program;

@@ -45,7 +45,7 @@ TEST(ChildLine, AnUnannouncedUploadAfterATerminalThatSpokeFirstGetsTheTypedDescr
   }
   sim::TempDirectory work;
   int port = FreeLoopbackPort();
-  mkbbs::BbsOptions options;
+  mkbbs::BbsOptions options = e2e::SampleBbsOptions();
   options.caller.connectSpeed = 38400;
   options.caller.ansiGraphics = false;
   options.transferProgram = std::filesystem::path(HSLINK_BINARY);

@@ -28,7 +28,7 @@ std::string FirstColumns(const std::string& row, int columns) {
 TEST(ConsoleResize, TheConsoleIsRepaintedForEachNewSize) {
   if (!e2e::HaveProgram("tmux")) GTEST_SKIP() << "tmux is not installed";
   sim::TempDirectory work;
-  mkbbs::BbsOptions options;
+  mkbbs::BbsOptions options = e2e::SampleBbsOptions();
   options.consoleMode = "terminal";
   mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(work.path(), options);
   std::string command = "TANDREL_MACHINE=" + ShellQuoted(tree.machineFile.string()) + " " +

@@ -33,7 +33,7 @@ TEST(ConsoleEndToEnd, HelpWindowThenASplitChatWithCaptureAndBackToTheMenu) {
   if (!e2e::HaveProgram("tmux")) GTEST_SKIP() << "tmux is not installed";
   sim::TempDirectory work;
   std::filesystem::path link = work.path() / "com1";
-  mkbbs::BbsOptions options;
+  mkbbs::BbsOptions options = e2e::SampleBbsOptions();
   options.consoleMode = "terminal";
   options.serialBinding = "pty " + link.string();
   options.caller.connectSpeed = 38400;
@@ -104,6 +104,7 @@ TEST(ConsoleEndToEnd, HelpWindowThenASplitChatWithCaptureAndBackToTheMenu) {
   EXPECT_NE(saved.find(std::string(70, 'c') + "\r\ncallerword\r\n"), std::string::npos) << saved;
 
   caller->Send("q");
+  EXPECT_TRUE(caller->WaitClosed()) << caller->received();
   ASSERT_TRUE(pane.WaitFor("EXIT=0")) << pane.Capture();
   std::string log = e2e::ReadHostFile(tree.HostPath(tree.bbsDirectory + "CALLERS.TMP"));
   EXPECT_NE(log.find("\xE8  Initiated user chat at "), std::string::npos) << log;

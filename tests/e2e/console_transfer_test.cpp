@@ -30,7 +30,7 @@ TEST(ConsoleTransfer, TheProgramWritesAboveTheStatusRowAndTheDoorGetsItsScreenBa
                          << "exit 0\n";
   chmod(program.c_str(), 0755);
   int port = FreeLoopbackPort();
-  mkbbs::BbsOptions options;
+  mkbbs::BbsOptions options = e2e::SampleBbsOptions();
   options.consoleMode = "terminal";
   options.caller.connectSpeed = 38400;
   options.caller.ansiGraphics = false;

@@ -106,6 +106,7 @@ TEST(DoorEndEndToEnd, ASecondDoorOnALiveLinkRefusesAndLeavesItToTheFirst) {
   EXPECT_EQ(second.Log(), "") << "the second door never started";
   EXPECT_EQ(std::filesystem::read_symlink(link), held);
   caller->Send("q");
+  EXPECT_TRUE(caller->WaitClosed()) << caller->received();
   EXPECT_EQ(first.process->WaitExit(20), 0) << first.Output();
 }
 

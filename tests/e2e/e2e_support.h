@@ -300,7 +300,9 @@ class CallerLine {
     return true;
   }
 
-  // Reads until the door closes its end (end of file, or EIO on a pty).
+  // Reads until the door closes its end (end of file, or EIO on a pty). A
+  // caller that stops reading before then leaves the door on a pty waiting
+  // for its last bytes to be taken, up to three seconds.
   bool WaitClosed(double seconds = 20) {
     auto deadline = DeadlineIn(seconds);
     while (!closed_ && Clock::now() < deadline) ReadSome(deadline);
@@ -392,12 +394,23 @@ class TmuxPane {
   std::string tmux_;
 };
 
+// The sample BBS of an end-to-end run. Its door ends the pause after a
+// transfer once the line has been quiet a while, rather than sitting out two
+// seconds no test checks; the protocol's last bytes come well within it.
+inline constexpr int kQuietAfterRunMilliseconds = 300;
+
+inline mkbbs::BbsOptions SampleBbsOptions() {
+  mkbbs::BbsOptions options;
+  options.quietAfterRunMilliseconds = kQuietAfterRunMilliseconds;
+  return options;
+}
+
 // A sample BBS whose COM1 is `binding`, and the real door started on it for
 // a caller at 38400 bps with ANSI.
 class DoorOnLine {
  public:
   DoorOnLine(const std::filesystem::path& directory, const std::string& binding, bool ansi = true) {
-    mkbbs::BbsOptions options;
+    mkbbs::BbsOptions options = SampleBbsOptions();
     options.serialBinding = binding;
     options.caller.connectSpeed = 38400;
     options.caller.ansiGraphics = ansi;

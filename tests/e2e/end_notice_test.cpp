@@ -40,7 +40,7 @@ TEST(EndNotice, StartUpFailuresAndIgnoredLinesAreLeftBelowTheRestoredTerminal) {
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
     sim::TempDirectory work;
-    mkbbs::BbsOptions options;
+    mkbbs::BbsOptions options = e2e::SampleBbsOptions();
     options.consoleMode = "terminal";
     mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(work.path(), options);
     test.breakTree(tree);

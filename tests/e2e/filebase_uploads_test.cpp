@@ -64,7 +64,7 @@ TEST(FilebaseUploads, ArchiveDescriptionsAreListedAndShownBack) {
   const fs::path callerTool = std::filesystem::path(CALLER_BINARY);
   ASSERT_TRUE(fs::exists(callerTool));
   sim::TempDirectory work;
-  mkbbs::BbsOptions options;
+  mkbbs::BbsOptions options = e2e::SampleBbsOptions();
   options.caller.connectSpeed = 38400;
   options.caller.ansiGraphics = false;
   fs::path link = work.path() / "line";
@@ -203,7 +203,7 @@ class UploadSession {
  public:
   explicit UploadSession(std::vector<std::string> configKeys) {
     port_ = FreeLoopbackPort();
-    mkbbs::BbsOptions options;
+    mkbbs::BbsOptions options = e2e::SampleBbsOptions();
     options.caller.connectSpeed = 38400;
     options.caller.ansiGraphics = false;
     options.transferProgram = std::filesystem::path(HSLINK_BINARY);

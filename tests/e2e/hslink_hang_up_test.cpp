@@ -28,7 +28,7 @@ TEST_P(HslinkHangUp, FreesTheNodeWhenTheCallerHangsUpAsTheSendStarts) {
   bool onPty = GetParam();
   sim::TempDirectory directory;
   int port = FreeLoopbackPort();
-  mkbbs::BbsOptions options;
+  mkbbs::BbsOptions options = e2e::SampleBbsOptions();
   options.caller.connectSpeed = 38400;
   options.caller.ansiGraphics = false;
   options.transferProgram = std::filesystem::path(HSLINK_BINARY);

@@ -60,7 +60,7 @@ class HslinkReceiveWait : public testing::TestWithParam<Terminal> {
     for (const char* program : {"sz", "rz", "socat"}) {
       if (!HaveProgram(program)) GTEST_SKIP() << program << " is not installed";
     }
-    mkbbs::BbsOptions options;
+    mkbbs::BbsOptions options = e2e::SampleBbsOptions();
     options.caller.connectSpeed = 38400;
     options.caller.ansiGraphics = false;
     options.transferProgram = std::filesystem::path(HSLINK_BINARY);
@@ -143,7 +143,7 @@ TEST_P(HslinkReceiveWait, TheDoorIsBackWithinTheUploadWait) {
   double waited = SecondsSince(waitBegan);
   // From the end of the download; the plain terminal's wait began with the
   // offer, a moment before its first frame came. Both include the door's
-  // own pause of two seconds after every transfer.
+  // own pause after every transfer, two seconds at the most.
   EXPECT_LT(waited, kUploadWait + (zmodem ? 2 : 2.5)) << Diagnostics();
   // A ZMODEM terminal was told how to upload; a plain one, that nothing moved.
   const std::string& seen = caller.received();
@@ -155,6 +155,7 @@ TEST_P(HslinkReceiveWait, TheDoorIsBackWithinTheUploadWait) {
     ASSERT_TRUE(caller.WaitFor(kMainMenu, from, kPatience)) << Diagnostics();
   }
   caller.Send("q");
+  EXPECT_TRUE(caller.WaitClosed(kPatience)) << Diagnostics();
   EXPECT_TRUE(door_->WaitExit(kPatience).has_value()) << Diagnostics();
 }
 

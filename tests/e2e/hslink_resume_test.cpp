@@ -110,7 +110,7 @@ class HslinkResume : public testing::Test {
     for (const char* program : {"sz", "rz"}) {
       if (!HaveProgram(program)) GTEST_SKIP() << program << " is not installed";
     }
-    mkbbs::BbsOptions options;
+    mkbbs::BbsOptions options = e2e::SampleBbsOptions();
     options.caller.connectSpeed = 38400;
     options.caller.ansiGraphics = false;
     options.transferProgram = std::filesystem::path(HSLINK_BINARY);

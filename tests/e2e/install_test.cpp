@@ -145,7 +145,8 @@ TEST_F(Install, TheInstalledProgramsAloneMoveABigDownload) {
   std::string made = e2e::Shell(
       Installed("tandrel-mkbbs " + ShellQuoted(bbs.string()) + " --speed 115200 --serial " +
                 ShellQuoted("tcp-listen 127.0.0.1:" + std::to_string(port)) +
-                " --daily-bytes 20000000 --daily-files 50") +
+                " --daily-bytes 20000000 --daily-files 50 --quiet-after-run " +
+                std::to_string(e2e::kQuietAfterRunMilliseconds)) +
       " 2>&1; echo rc=$?");
   ASSERT_NE(made.find("rc=0"), std::string::npos) << made;
   EXPECT_NE(made.find("20000000 bytes a day"), std::string::npos) << made;

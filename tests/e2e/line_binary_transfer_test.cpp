@@ -71,7 +71,7 @@ TEST_P(BinaryTransfer, FilesOfEscapedBytesCrossWholeBothWays) {
   sim::TempDirectory work;
   int port = FreeLoopbackPort();
   ASSERT_GT(port, 0);
-  mkbbs::BbsOptions options;
+  mkbbs::BbsOptions options = e2e::SampleBbsOptions();
   options.caller.connectSpeed = 38400;
   options.caller.ansiGraphics = false;
   options.caller.maxDownloadBytesPerDay = 50000000;

@@ -31,7 +31,7 @@ constexpr double kPatience = 40;
 constexpr int kHandle = 5;
 
 mkbbs::BbsTree Door32Bbs(const std::filesystem::path& directory) {
-  mkbbs::BbsOptions options;
+  mkbbs::BbsOptions options = e2e::SampleBbsOptions();
   options.layout = mkbbs::DropLayout::kDoorSys;
   options.serialBinding = "door32";
   options.caller.connectSpeed = 38400;
@@ -259,7 +259,7 @@ TEST(Door32Line, ATerminalNamedInDoor32SysCarriesAZmodemDownload) {
 TEST(Door32Line, CommTypeZeroIsALocalRunWhateverTheDropFilesSpeed) {
   if (!HaveProgram("tmux")) GTEST_SKIP() << "tmux is not installed";
   sim::TempDirectory work;
-  mkbbs::BbsOptions options;
+  mkbbs::BbsOptions options = e2e::SampleBbsOptions();
   options.layout = mkbbs::DropLayout::kDoorSys;
   options.serialBinding = "door32";
   options.caller.connectSpeed = 38400;  // a remote caller, by the drop file
@@ -296,7 +296,7 @@ TEST(Door32Line, ABadDoor32SysStopsTheRunBeforeAnythingIsWritten) {
     std::string message;  // after the file's host path (or the machine file's)
   } cases[] = {
       {"no door32.sys", std::nullopt, Handle::kSocket,
-       ".machine:15: COM1: door32: no door32.sys in "},
+       ".machine:17: COM1: door32: no door32.sys in "},
       {"a comm type only", "2\r\n", Handle::kSocket,
        "door32.sys:2: missing: the file ends before its comm handle (line 2)"},
       {"comm type 7", Door32Text("7\r\n5\r\n38400\r\n"), Handle::kSocket,

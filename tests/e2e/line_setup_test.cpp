@@ -76,7 +76,7 @@ TEST_P(LineSetUp, IsAStartUpErrorNamingTheLineWithNoSessionLogged) {
   sim::TempDirectory work;
   TakenPort taken;
   ASSERT_GT(taken.port(), 0);
-  mkbbs::BbsOptions options;
+  mkbbs::BbsOptions options = e2e::SampleBbsOptions();
   options.serialBinding = c.binding(work.path(), taken.port());
   options.caller.connectSpeed = 38400;
   mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(work.path() / "bbs", options);
@@ -137,7 +137,7 @@ TEST(AnswerWait, TheConsoleStatusRowCountsDownAndEscEndsTheRunAsTheSysOpsAbort) 
   sim::TempDirectory work;
   int port = e2e::FreeLoopbackPort();
   ASSERT_GT(port, 0);
-  mkbbs::BbsOptions options;
+  mkbbs::BbsOptions options = e2e::SampleBbsOptions();
   options.consoleMode = "terminal";
   options.serialBinding = "tcp-listen 127.0.0.1:" + std::to_string(port);
   options.caller.connectSpeed = 38400;

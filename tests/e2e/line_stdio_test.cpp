@@ -24,7 +24,7 @@ namespace {
 class DoorOnStdio {
  public:
   explicit DoorOnStdio(const std::filesystem::path& directory) {
-    mkbbs::BbsOptions options;
+    mkbbs::BbsOptions options = e2e::SampleBbsOptions();
     options.serialBinding = "stdio";
     options.caller.connectSpeed = 38400;
     options.caller.ansiGraphics = true;

@@ -27,7 +27,7 @@ std::string MenuSeenBy(const std::string& terminal, const std::string& lineOptio
   sim::TempDirectory work;
   int port = e2e::FreeLoopbackPort();
   if (port <= 0) return "no port";
-  mkbbs::BbsOptions options;
+  mkbbs::BbsOptions options = e2e::SampleBbsOptions();
   options.serialBinding = "tcp-listen 127.0.0.1:" + std::to_string(port);
   options.caller.connectSpeed = 38400;
   options.caller.ansiGraphics = true;

@@ -18,7 +18,7 @@ using e2e::ShellQuoted;
 TEST(LocalMenu, TheRealDoorInATerminalFromMenuToExit) {
   if (!e2e::HaveProgram("tmux")) GTEST_SKIP() << "tmux is not installed";
   sim::TempDirectory work;
-  mkbbs::BbsOptions options;
+  mkbbs::BbsOptions options = e2e::SampleBbsOptions();
   options.consoleMode = "terminal";
   // One minute: a redraw a second later shows 0, so the pane proves the redraw.
   options.caller.minutesLeft = 1;

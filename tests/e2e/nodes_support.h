@@ -196,7 +196,7 @@ class NodesBbs {
 
  private:
   std::filesystem::path directory_;
-  mkbbs::BbsOptions options_;
+  mkbbs::BbsOptions options_ = SampleBbsOptions();
   mkbbs::BbsTree tree_;
   std::string downloadArea_;
 };

@@ -16,7 +16,7 @@ namespace {
 class QueuesOnALine : public testing::Test {
  protected:
   void SetUp() override {
-    mkbbs::BbsOptions options;
+    mkbbs::BbsOptions options = e2e::SampleBbsOptions();
     options.serialBinding = "pty " + (work_.path() / "com1").string();
     options.caller.connectSpeed = 38400;
     options.caller.ansiGraphics = false;
@@ -160,6 +160,7 @@ TEST_F(QueuesOnALine, FillListAndEditBothQueuesAndPageAListing) {
   Step(display.back() + "\r\n\r\n     Press any key to continue....", " ");
   Step("<Q>uit ]  ", "q");
   Step(kMain, "q");
+  EXPECT_TRUE(caller_->WaitClosed(30)) << Since();
   EXPECT_EQ(door_->WaitExit(30), 0) << e2e::ReadHostFile(output_);
   std::string log = e2e::ReadHostFile(tree_.HostPath(tree_.bbsDirectory + "CALLERS.TMP"));
   EXPECT_EQ(log.find('\xF0'), std::string::npos) << log;

@@ -120,6 +120,7 @@ TEST_P(RemoteLine, ACallerWithoutAnsiGetsThePlainMenu) {
   EXPECT_NE(caller_->received().find("\r\n     [ V ]  View BBS File Lists\r\n"), std::string::npos)
       << Diagnosis();
   caller_->Send("Q");
+  EXPECT_TRUE(caller_->WaitClosed()) << Diagnosis();
   EXPECT_EQ(door_->process().WaitExit(20), 0) << Diagnosis();
 }
 

@@ -159,7 +159,7 @@ TEST_F(UnreadableCmdLine, TheNoticeIsOnTheLocalScreen) {
 TEST(FatalSignalEndToEndTest, ASignalLeavesTheReportAndPutsTheTerminalBack) {
   if (!e2e::HaveProgram("tmux")) GTEST_SKIP() << "tmux is not installed";
   sim::TempDirectory work;
-  mkbbs::BbsOptions options;
+  mkbbs::BbsOptions options = e2e::SampleBbsOptions();
   options.consoleMode = "terminal";
   mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(work.path(), options);
   std::filesystem::path pidFile = work.path() / "door.pid";

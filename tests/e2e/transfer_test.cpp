@@ -89,7 +89,7 @@ class Transfer : public testing::TestWithParam<TransferCase> {
     ASSERT_TRUE(std::filesystem::exists(kTransferProgram));
     const TransferCase& c = GetParam();
     port_ = FreeLoopbackPort();
-    mkbbs::BbsOptions options;
+    mkbbs::BbsOptions options = e2e::SampleBbsOptions();
     options.caller.connectSpeed = 38400;
     options.caller.ansiGraphics = false;
     options.configKeys = c.configKeys;
@@ -282,7 +282,7 @@ TEST_P(CallerToolTransfer, QueuesTransfersAndFilesAWholeVisit) {
   ASSERT_TRUE(std::filesystem::exists(callerTool));
   sim::TempDirectory work;
   int port = FreeLoopbackPort();
-  mkbbs::BbsOptions options;
+  mkbbs::BbsOptions options = e2e::SampleBbsOptions();
   options.caller.connectSpeed = 38400;
   options.caller.ansiGraphics = false;
   std::filesystem::path link = work.path() / "line";

@@ -41,6 +41,7 @@ kilobytes = 0
 [exec]
 memory = 400
 host variables = HOME  LANG
+quiet after run = 300
 
 [console]
 mode = headless
@@ -66,6 +67,7 @@ mode = headless
   EXPECT_EQ(config.consoleMode, ConsoleMode::kHeadless);
   EXPECT_EQ(config.execKilobytes, 400u);
   EXPECT_EQ(config.execHostVariables, (std::vector<std::string>{"HOME", "LANG"}));
+  EXPECT_EQ(config.quietAfterRunMilliseconds, 300u);
 }
 
 TEST(MachineFile, ANoteMayFollowAHeaderOrAValue) {
@@ -115,6 +117,7 @@ TEST(MachineFile, EmptyFileKeepsTheDefaults) {
   EXPECT_EQ(config.execKilobytes, 450u);
   EXPECT_TRUE(config.execHostVariables.empty());
   EXPECT_FALSE(config.consoleMode.has_value());
+  EXPECT_FALSE(config.quietAfterRunMilliseconds.has_value()) << "the pause keeps its length";
 }
 
 TEST(MachineFile, TelnetKindsAndTheCharsetAreLineSettings) {
@@ -160,6 +163,10 @@ TEST(MachineFile, ErrorsNameTheFileTheLineAndTheKey) {
       {"[ems]\nkilobytes = 100\n", "m.ini:2: kilobytes: EMS comes in 16-kilobyte pages"},
       {"[exec]\nmemory = 641\n", "m.ini:2: memory: bad value '641' (expected 0..640)"},
       {"[exec]\nhost variables = A=B\n", "m.ini:2: host variables: bad variable name 'A=B'"},
+      {"[exec]\nquiet after run = 0\n",
+       "m.ini:2: quiet after run: bad value '0' (expected 1..2000)"},
+      {"[exec]\nquiet after run = 2001\n",
+       "m.ini:2: quiet after run: bad value '2001' (expected 1..2000)"},
       {"[console]\nmode = fancy\n", "m.ini:2: mode: bad value 'fancy' (terminal or headless)"},
       {"C = /srv\n", "m.ini:1: C: key outside a section"},
       {"[dos]\nversion\n", "m.ini:2: version: expected KEY = VALUE"},

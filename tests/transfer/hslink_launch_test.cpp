@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "pc/tick_count.h"
 
 #include "scripted_caller.h"
 #include "scripted_console.h"
@@ -295,6 +298,85 @@ TEST(HsLinkLaunch, ThePortIsReleasedForTheRunAndTakenBack) {
   EXPECT_TRUE(masked);
   EXPECT_NE(caller.received().find("Tandrel File Transfer Statistics"), std::string::npos);
   EXPECT_NE(caller.received().find("Closing door, returning to"), std::string::npos);
+}
+
+// How the pause after a run went: the ticks from the program's return
+// to the door's next byte, and whether the caller's program's last
+// bytes answered the statistics in place of the caller.
+struct AfterRun {
+  uint32_t ticksToNextByte = 0;
+  bool tailReadAsKey = false;
+};
+
+// A run on a caller's line whose protocol's last bytes ("x") come the given
+// seconds after the program returned; the caller answers the statistics
+// only five seconds after they show.
+AfterRun RunWithTail(int quietAfterRunMilliseconds, const std::vector<double>& tailSeconds) {
+  constexpr double kAnswerSeconds = 5;
+  mkbbs::BbsOptions options = PlainCaller();
+  options.caller.connectSpeed = 38400;
+  options.quietAfterRunMilliseconds = quietAfterRunMilliseconds;
+  TransferFixture t(options);
+  sim::ScriptedCaller caller(t.bbs.machine());
+  pc::VirtualClock& clock = t.bbs.sim().clock();
+  caller.WhenReceived("Enter Command", "s");
+  caller.WhenReceived(kPrompt, "\r");
+  std::optional<uint32_t> returned, nextByte, statistics, menuAgain;
+  t.executor.child = [&] {
+    caller.ClearReceived();
+    for (double at : tailSeconds) caller.SendAfter(at, "x");
+    caller.WhenReceived("Enter Command", "q");
+    returned = clock.Ticks();
+  };
+  t.bbs.machine().AddSimulationStep([&] {
+    if (!returned) return;
+    const std::string& seen = caller.received();
+    if (!nextByte && !seen.empty()) nextByte = clock.Ticks();
+    if (!statistics && seen.find(kStatistics) != std::string::npos) {
+      statistics = clock.Ticks();
+      caller.SendAfter(kAnswerSeconds, " ");
+    }
+    if (statistics && !menuAgain && seen.find("Enter Command") != std::string::npos) {
+      menuAgain = clock.Ticks();
+    }
+  });
+
+  EXPECT_EQ(t.bbs.Run(), 0);
+
+  if (!returned || !nextByte || !statistics || !menuAgain) {
+    ADD_FAILURE() << "the run did not come back to the menu";
+    return {};
+  }
+  return {pc::TicksSince(*returned, *nextByte),
+          pc::TicksSince(*statistics, *menuAgain) < kAnswerSeconds * pc::kTicksPerSecond};
+}
+
+// The pause after the program lasts two seconds (37 ticks; the door's next
+// byte reaches the caller on the tick after), and what came on the line
+// meanwhile is thrown away. A test's machine file may let it end once the
+// line has been quiet a while (300 ms: 6 ticks), never later than the whole
+// pause.
+TEST(HsLinkLaunch, ThePauseAfterTheRunSwallowsTheProtocolsLastBytes) {
+  std::vector<double> endless;  // a byte every 0.2 s, longer than the pause
+  for (double at = 0.1; at < 3; at += 0.2) endless.push_back(at);
+  const struct {
+    const char* name;
+    int quietMilliseconds;
+    std::vector<double> tail;
+    uint32_t ticksToNextByte;
+    bool tailReadAsKey;
+  } cases[] = {
+      {"the whole pause", 0, {}, 38, false},
+      {"a tail within it", 0, {1.5}, 38, false},
+      {"a quiet line", 300, {}, 7, false},
+      {"quiet after the tail", 300, {0.3}, 12, false},  // heard on tick 6
+      {"a tail that does not stop", 300, endless, 38, true},
+  };
+  for (const auto& c : cases) {
+    AfterRun run = RunWithTail(c.quietMilliseconds, c.tail);
+    EXPECT_EQ(run.ticksToNextByte, c.ticksToNextByte) << c.name;
+    EXPECT_EQ(run.tailReadAsKey, c.tailReadAsKey) << c.name;
+  }
 }
 
 TEST(HsLinkLaunch, ASilentCallerAtThePromptIsLoggedOffForInactivity) {

@@ -86,6 +86,9 @@ class Parser {
       return Number(option, 0, INT32_MAX, o.caller.maxDownloadBytesPerDay);
     }
     if (option == "--daily-files") return Number(option, 0, 32767, o.caller.maxDownloadsPerDay);
+    if (option == "--quiet-after-run") {
+      return Number(option, 1, 2000, o.quietAfterRunMilliseconds);
+    }
     if (option == "--force") return void(result_.force = true);
     if (option == "--config") return o.configKeys.push_back(Value(option));
     if (option == "--serial") return void(o.serialBinding = Value(option));
@@ -143,6 +146,9 @@ const char* const kUsage =
     "  --serial BINDING      COM port binding for the machine file (pty LINK, tcp-listen H:P)\n"
     "  --console MODE        the door's console: terminal (drawn in the terminal the\n"
     "                        door runs in) or headless (default)\n"
+    "  --quiet-after-run MS  for tests and trials: the door's pause after a transfer\n"
+    "                        ends once the line has been quiet MS milliseconds\n"
+    "                        (1 to 2000; default: the whole pause)\n"
     "  --hslink PROGRAM      the transfer program linked as C:\\BIN\\HSLINK.EXE\n"
     "                        (default: tandrel-hslink beside this program, or on the PATH)\n"
     "  --bbs-name TEXT       the BBS= name\n"

@@ -141,9 +141,14 @@ std::string MachineFileText(const BbsTree& tree, const BbsOptions& options) {
       "TEMP = C:\\TEMP",
       "TMP = C:\\TEMP",
       "COMSPEC = C:\\COMMAND.COM",
-      "[console]",
-      "mode = " + options.consoleMode,
   };
+  // Before [console] and [serial]: a test adds its keys to whichever ends the file.
+  if (options.quietAfterRunMilliseconds > 0) {
+    lines.push_back("[exec]");
+    lines.push_back("quiet after run = " + std::to_string(options.quietAfterRunMilliseconds));
+  }
+  lines.push_back("[console]");
+  lines.push_back("mode = " + options.consoleMode);
   if (!options.serialBinding.empty()) {
     lines.push_back("[serial]");
     lines.push_back("COM" + std::to_string(options.caller.comPort) + " = " + options.serialBinding);

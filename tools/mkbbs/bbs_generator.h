@@ -36,6 +36,10 @@ struct BbsOptions {
   std::vector<std::string> configKeys;
   std::string consoleMode = "headless";
   std::string serialBinding;  // "pty /tmp/link"; empty: no [serial] section
+  // The machine file's [exec] quiet after run: a test's or trial's door
+  // ends its pause after a transfer once the line has been quiet this many
+  // milliseconds (1..2000). 0: not written, the pause keeps its length.
+  int quietAfterRunMilliseconds = 0;
   // The host program installed as C:\BIN\HSLINK.EXE; empty: none.
   std::filesystem::path transferProgram;
   // Areas the queue dialogues are shown on (ShapeQueueAreas).

@@ -156,6 +156,7 @@ TEST(GenerateBbsDirectory, WritesAMachineFileTheEmulatedPcAccepts) {
   BbsOptions options;
   options.serialBinding = "tcp-listen 127.0.0.1:2323";
   options.consoleMode = "terminal";
+  options.quietAfterRunMilliseconds = 250;
   BbsTree tree = GenerateBbsDirectory(out.path(), options);
   pc::MachineConfig config = pc::ParseMachineFile(ReadHostFile(tree.machineFile), "test");
   EXPECT_EQ(config.drives.at('C'), (out.path() / "C").string());
@@ -163,6 +164,9 @@ TEST(GenerateBbsDirectory, WritesAMachineFileTheEmulatedPcAccepts) {
   ASSERT_EQ(config.serial.size(), 1u);
   EXPECT_EQ(config.serial[0].binding, "tcp-listen 127.0.0.1:2323");
   EXPECT_EQ(config.consoleMode, pc::ConsoleMode::kTerminal);
+  EXPECT_EQ(config.quietAfterRunMilliseconds, 250u);
+  EXPECT_FALSE(pc::ParseMachineFile(MachineFileText(tree, {}), "test").quietAfterRunMilliseconds)
+      << "written only when asked for";
   EXPECT_TRUE(std::filesystem::exists(out.path() / "C/SF/SFDOORS.DAT"));
 }
 
@@ -289,12 +293,20 @@ TEST(RefusalToWriteInto, KeepsWhatADirectoryHoldsUnlessForced) {
 }
 
 TEST(ParseArguments, ReadsOptionsAndRefusesBadOnes) {
-  Arguments good = ParseArguments(
-      {"/tmp/x",   "--seed",          "9",        "--areas",   "600",   "--files-per-area",
-       "10000",    "--listing-lines", "100000",   "--node",    "3",     "--layout",
-       "doorsys",  "--config",        "NODUPCHK", "--speed",   "57600", "--daily-bytes",
-       "50000000", "--daily-files",   "300",      "--minutes", "1440",  "--security",
-       "255",      "--force"});
+  Arguments good = ParseArguments({"/tmp/x",   "--seed",
+                                   "9",        "--areas",
+                                   "600",      "--files-per-area",
+                                   "10000",    "--listing-lines",
+                                   "100000",   "--node",
+                                   "3",        "--layout",
+                                   "doorsys",  "--config",
+                                   "NODUPCHK", "--speed",
+                                   "57600",    "--daily-bytes",
+                                   "50000000", "--daily-files",
+                                   "300",      "--minutes",
+                                   "1440",     "--security",
+                                   "255",      "--quiet-after-run",
+                                   "300",      "--force"});
   ASSERT_EQ(good.error, "");
   EXPECT_EQ(good.outputDirectory, "/tmp/x");
   EXPECT_EQ(good.options.seed, 9u);
@@ -309,6 +321,7 @@ TEST(ParseArguments, ReadsOptionsAndRefusesBadOnes) {
   EXPECT_EQ(good.options.caller.maxDownloadsPerDay, 300);
   EXPECT_EQ(good.options.caller.minutesLeft, 1440);
   EXPECT_EQ(good.options.caller.securityLevel, 255);
+  EXPECT_EQ(good.options.quietAfterRunMilliseconds, 300);
   EXPECT_TRUE(good.force);
   EXPECT_FALSE(ParseArguments({"/tmp/x"}).force);
 
@@ -319,6 +332,8 @@ TEST(ParseArguments, ReadsOptionsAndRefusesBadOnes) {
                                              {"/tmp/x", "--node", "0"},
                                              {"/tmp/x", "--daily-bytes", "-1"},
                                              {"/tmp/x", "--daily-files", "40000"},
+                                             {"/tmp/x", "--quiet-after-run", "0"},
+                                             {"/tmp/x", "--quiet-after-run", "2001"},
                                              {"/tmp/x", "--layout", "pcboard"},
                                              {"/tmp/x", "--colour"},
                                              {"/tmp/x", "/tmp/y"}}) {
