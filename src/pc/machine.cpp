@@ -206,7 +206,7 @@ void Machine::Idle() {
 }
 
 void Machine::Delay(uint32_t milliseconds) {
-  uint64_t ticks = (uint64_t{milliseconds} * kTicksPerDay + 86400000 - 1) / 86400000;
+  uint64_t ticks = TicksIn(milliseconds);
   uint32_t start = clock_->Ticks();
   while (TicksSince(start, clock_->Ticks()) < ticks) Idle();
 }

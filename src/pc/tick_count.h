@@ -15,4 +15,10 @@ constexpr uint32_t TicksSince(uint32_t start, uint32_t now) {
   return now >= start ? now - start : now + kTicksPerDay - start;
 }
 
+// Whole ticks that last at least `milliseconds`.
+constexpr uint64_t TicksIn(uint32_t milliseconds) {
+  constexpr uint64_t kMillisecondsPerDay = uint64_t{kSecondsPerDay} * 1000;
+  return (uint64_t{milliseconds} * kTicksPerDay + kMillisecondsPerDay - 1) / kMillisecondsPerDay;
+}
+
 }  // namespace pc

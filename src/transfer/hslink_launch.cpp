@@ -26,13 +26,6 @@ constexpr int32_t kStopwatchSeconds = 43200;
 constexpr uint16_t kErrorPauseMs = 3000;
 constexpr uint32_t kAfterRunDelayMs = 2000;
 
-// Whole ticks of the BIOS counter that last at least the milliseconds.
-uint32_t TicksIn(uint32_t milliseconds) {
-  constexpr uint64_t kMillisecondsPerDay = 86400000;
-  return static_cast<uint32_t>(
-      (uint64_t{milliseconds} * pc::kTicksPerDay + kMillisecondsPerDay - 1) / kMillisecondsPerDay);
-}
-
 constexpr std::string_view kBeginning = "Beginning HS/Link transfer now!";
 
 std::string_view ResultText(int16_t result) {
@@ -107,8 +100,8 @@ void HsLinkLaunch::PauseAfterRun() {
   serial::SerialPort* port = LinePort();
   auto heard = [port] { return port ? port->InputUsed() : 0; };
   pc::Clock& clock = machine_.clock();
-  const uint32_t longest = TicksIn(kAfterRunDelayMs);
-  const uint32_t quietTicks = TicksIn(*quiet);
+  const uint64_t longest = pc::TicksIn(kAfterRunDelayMs);
+  const uint64_t quietTicks = pc::TicksIn(*quiet);
   uint32_t start = clock.Ticks();
   uint32_t lastHeard = start;
   uint16_t waiting = heard();
