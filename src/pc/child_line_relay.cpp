@@ -61,16 +61,22 @@ void ChildLineRelay::AddPollDescriptors(std::vector<pollfd>& fds) const {
   line_.AddPollDescriptors(fds, wantInput);
 }
 
-void ChildLineRelay::Pump() {
+// Every pass ends with a move that the line's state then answers for: the
+// line's send comes first, so a pass that moves nothing leaves the line full
+// (the wait asks for room), the socket full (likewise), or nothing held that
+// could go. A send after the moves would make room that no descriptor then
+// reports, and the wait would sleep through it.
+bool ChildLineRelay::Pump() {
   for (int pass = 0; pass < kPassesPerPump; ++pass) {
     line_.Service();
     bool moved = MoveToChild();
     moved = TakeFromChild() || moved;
     moved = MoveToCaller() || moved;
-    line_.Service();
     NoticeCallerGone();
-    if (!moved) return;
+    if (!moved) return false;
   }
+  // Bytes the line has read may still wait in it, which no descriptor shows.
+  return true;
 }
 
 bool ChildLineRelay::MoveToChild() {
