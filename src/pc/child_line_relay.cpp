@@ -61,11 +61,11 @@ void ChildLineRelay::AddPollDescriptors(std::vector<pollfd>& fds) const {
   line_.AddPollDescriptors(fds, wantInput);
 }
 
-// Every pass ends with a move that the line's state then answers for: the
-// line's send comes first, so a pass that moves nothing leaves the line full
-// (the wait asks for room), the socket full (likewise), or nothing held that
-// could go. A send after the moves would make room that no descriptor then
-// reports, and the wait would sleep through it.
+// A pass sends the line's held bytes first, so that the room this makes is
+// filled in the same pass: a pass that moves nothing then leaves the line
+// full (the wait asks it for room), the socket full (likewise), or nothing
+// that could go. Sent after the moves, they would make room that no
+// descriptor reports, and the wait would sleep through it.
 bool ChildLineRelay::Pump() {
   for (int pass = 0; pass < kPassesPerPump; ++pass) {
     line_.Service();
