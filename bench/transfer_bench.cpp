@@ -9,7 +9,9 @@
 //   door    the real tandrel on a pty line from a sample BBS: the caller tool
 //           queues the download, presses S and ENTER, and the door runs
 //           HSLINK.EXE (hslink) swapped out; timed from ENTER until the
-//           caller's upload has ended.
+//           caller's upload has ended; and its two sessions alone, the
+//           caller tool's own times of its rz and sz (without the door's
+//           start of the transfer and hslink's pause before the upload).
 // Each figure is bytes moved (down + up) per second; the ratios are against
 // the direct pair of the same run. Files are checked byte for byte.
 
@@ -199,8 +201,21 @@ void Keys(int fd, const std::string& keys) {
   }
 }
 
+// The seconds the caller tool gives for one of its lrzsz programs ("download
+// ended with exit code 0 after 0.150 s"), or a negative number.
+double CallerSeconds(const std::string& said, const std::string& what) {
+  std::string marker = what + " ended with exit code 0 after ";
+  size_t at = said.find(marker);
+  return at == std::string::npos ? -1 : std::strtod(said.c_str() + at + marker.size(), nullptr);
+}
+
+struct DoorTimes {
+  double whole = 0;     // from ENTER until the upload ended
+  double sessions = 0;  // the caller's rz and sz, as it timed them
+};
+
 // The real door with the caller tool as the far end.
-double Door(const Setup& setup) {
+DoorTimes Door(const Setup& setup) {
   fs::path out = setup.root / "door";
   fs::remove_all(out);
   fs::path link = out / "line";
@@ -268,7 +283,11 @@ double Door(const Setup& setup) {
                              "\nthe door's log:\n" +
                              ReadFile(tree.HostPath("C:\\SF\\CALLERS.TMP")));
   }
-  double seconds = SecondsSince(start);
+  DoorTimes times;
+  times.whole = SecondsSince(start);
+  if (std::getenv("TRANSFER_BENCH_VERBOSE") != nullptr) {
+    std::fprintf(stderr, "door: %.3f s in all; the caller said:\n%s", times.whole, said.c_str());
+  }
   // The door asks for the unannounced upload's description; then hang up.
   step("File description?", "Benchmark upload\r");
   Keys(keys[1], "\x1d");
@@ -285,7 +304,11 @@ double Door(const Setup& setup) {
   Check(log.find("with return code = 0") != std::string::npos, "door: " + log);
   (void)callerEnd;
   (void)doorEnd;
-  return seconds;
+  double down = CallerSeconds(said, "download");
+  double up = CallerSeconds(said, "upload");
+  Check(down > 0 && up > 0, "door: no times from the caller: " + said);
+  times.sessions = down + up;
+  return times;
 }
 
 struct Figures {
@@ -335,7 +358,7 @@ int main(int argc, char** argv) {
   WriteFile(setup.root / "DOWN.BIN", setup.down);
   WriteFile(setup.root / "caller/UP.BIN", setup.up);
 
-  Figures direct, tools, doorFigures, toolsRatio, doorRatio;
+  Figures direct, tools, doorFigures, toolsRatio, doorRatio, sessions, sessionsRatio;
   int status = 0;
   try {
     for (int run = 1; run <= runs; ++run) {
@@ -347,10 +370,14 @@ int main(int argc, char** argv) {
       toolsRatio.Add(t / d);
       std::printf("run %d: direct %.0f B/s, tools %.0f B/s (%.3f)", run, d, t, t / d);
       if (door) {
-        double through = moved / Door(setup);
+        DoorTimes times = Door(setup);
+        double through = moved / times.whole;
         doorFigures.Add(through);
         doorRatio.Add(through / d);
-        std::printf(", door %.0f B/s (%.3f)", through, through / d);
+        sessions.Add(moved / times.sessions);
+        sessionsRatio.Add(moved / times.sessions / d);
+        std::printf(", door %.0f B/s (%.3f), its sessions %.0f B/s (%.3f)", through, through / d,
+                    moved / times.sessions, moved / times.sessions / d);
       }
       std::printf("\n");
       std::fflush(stdout);
@@ -363,6 +390,8 @@ int main(int argc, char** argv) {
     if (door) {
       std::printf("  through the door:             %s B/s, ratio %s\n",
                   doorFigures.Text("%.0f").c_str(), doorRatio.Text("%.3f").c_str());
+      std::printf("  the door's two sessions:      %s B/s, ratio %s\n",
+                  sessions.Text("%.0f").c_str(), sessionsRatio.Text("%.3f").c_str());
     }
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "transfer_bench: %s\n", failure.what());

@@ -61,16 +61,22 @@ void ChildLineRelay::AddPollDescriptors(std::vector<pollfd>& fds) const {
   line_.AddPollDescriptors(fds, wantInput);
 }
 
-void ChildLineRelay::Pump() {
+// A pass sends the line's held bytes first, so that the room this makes is
+// filled in the same pass: a pass that moves nothing then leaves the line
+// full (the wait asks it for room), the socket full (likewise), or nothing
+// that could go. Sent after the moves, they would make room that no
+// descriptor reports, and the wait would sleep through it.
+bool ChildLineRelay::Pump() {
   for (int pass = 0; pass < kPassesPerPump; ++pass) {
     line_.Service();
     bool moved = MoveToChild();
     moved = TakeFromChild() || moved;
     moved = MoveToCaller() || moved;
-    line_.Service();
     NoticeCallerGone();
-    if (!moved) return;
+    if (!moved) return false;
   }
+  // Bytes the line has read may still wait in it, which no descriptor shows.
+  return true;
 }
 
 bool ChildLineRelay::MoveToChild() {

@@ -37,8 +37,9 @@ class ChildLineRelay {
 
   // The descriptors whose readiness calls for Pump.
   void AddPollDescriptors(std::vector<pollfd>& fds) const;
-  // Moves what is ready each way, without blocking.
-  void Pump();
+  // Moves what is ready each way, without blocking. True when it stopped
+  // with more ready to move: the wait must then not sleep.
+  bool Pump();
   // The caller has gone (carrier lost): the child's input has ended.
   bool callerGone() const { return callerGone_; }
   // The child has ended: what it wrote and the line has not yet taken goes

@@ -159,7 +159,7 @@ class ChildWait {
       if (consoleOpen_) DrainConsole(consoleRead_, setup_, consoleOpen_);
       TakeSignals(result);
       if (relay != nullptr) {
-        relay->Pump();
+        relayBusy_ = relay->Pump();
         if (relay->callerGone() && !result.callerGone) CallerGone(result);
       }
       EndGroupWhenDue();
@@ -218,6 +218,7 @@ class ChildWait {
   int Timeout() const {
     // Without a process descriptor the child's end shows as its console
     // closing, or is looked for every second.
+    if (relayBusy_) return 0;
     int timeout = pidfd_ >= 0 && !killed_ ? -1 : 1000;
     auto sooner = [&timeout](int milliseconds) {
       timeout = timeout < 0 ? milliseconds : std::min(timeout, milliseconds);
@@ -236,6 +237,7 @@ class ChildWait {
   int pidfd_;
   bool consoleOpen_ = true;
   bool killed_ = false;
+  bool relayBusy_ = false;
   std::optional<Clock::time_point> hangUpAt_;
   std::optional<Clock::time_point> killAt_;
 };

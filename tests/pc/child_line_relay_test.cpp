@@ -1,10 +1,13 @@
 #include "pc/child_line_relay.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -140,6 +143,133 @@ TEST(ChildLineRelay, ARawOrUtf8LinePassesTheProgramsBytesUntouched) {
     }
     relay.Finish(100);
     close(line.caller);
+  }
+}
+
+// A line whose caller's program takes every byte the moment the line is
+// looked at, with a program on the relay's other end that reads and writes
+// between any two looks: as a pseudo-terminal's reader and a transfer
+// program run beside the door. The line holds a few KB, as a
+// pseudo-terminal does (not a multiple of the relay's reads: a
+// pseudo-terminal's room is never that regular), and input it has read shows
+// on no descriptor.
+class EagerLine final : public host::LineBinding {
+ public:
+  static constexpr size_t kRoom = 3000;
+
+  explicit EagerLine(std::string fromCaller) : fromCaller_(std::move(fromCaller)) {
+    EXPECT_EQ(pipe2(idle_, O_CLOEXEC | O_NONBLOCK), 0);
+  }
+  ~EagerLine() override {
+    close(idle_[0]);
+    close(idle_[1]);
+  }
+
+  void Service() override {
+    toCaller += held_;
+    held_.clear();
+    if (betweenLooks) betweenLooks();
+  }
+  std::optional<host::ReceivedByte> Receive() override {
+    if (taken == fromCaller_.size()) return std::nullopt;
+    return host::ReceivedByte{static_cast<uint8_t>(fromCaller_[taken++]), 0};
+  }
+  host::ModemInputs Inputs() const override { return {true, true, false, true}; }
+  void SetOutputs(bool, bool) override {}
+  // Room for output shows as an empty pipe's write end; the caller's next
+  // bytes would come on its read end, which stays quiet.
+  void AddPollDescriptors(std::vector<pollfd>& fds, bool wantInput) override {
+    if (!held_.empty()) fds.push_back({idle_[1], POLLOUT, 0});
+    if (wantInput && taken == fromCaller_.size()) fds.push_back({idle_[0], POLLIN, 0});
+  }
+  bool InputLeft() const { return taken < fromCaller_.size(); }
+
+  std::function<void()> betweenLooks;
+  std::string toCaller;
+  size_t taken = 0;
+
+ protected:
+  bool TransmitUnstreamed(uint8_t value) override {
+    if (held_.size() >= kRoom) return false;
+    held_ += static_cast<char>(value);
+    return true;
+  }
+
+ private:
+  std::string fromCaller_;
+  std::string held_;
+  int idle_[2] = {-1, -1};
+};
+
+size_t Unread(int fd) {
+  int waiting = 0;
+  return ioctl(fd, FIONREAD, &waiting) == 0 ? static_cast<size_t>(waiting) : 0;
+}
+
+// The door sleeps in the relay's wait between pumps: a pump that leaves
+// bytes the relay could move must say so, or leave a descriptor that wakes
+// the wait. A relay that sends the line's held bytes after its last move
+// strands what it still has for the caller (the line has room, and says
+// nothing), and one that stops its passes with input the line has already
+// read strands that; either sleeps out the wait's timeout, again and again
+// over a transfer.
+TEST(ChildLineRelay, NeverWaitsWhileItHoldsBytesThatCouldMove) {
+  std::mt19937 random(11);
+  auto bytes = [&random](size_t count) {
+    std::string out(count, '\0');
+    for (char& c : out) c = static_cast<char>(random() & 0xFF);
+    return out;
+  };
+  // A download, an upload, and both at once (a window of acknowledgements
+  // beside the data).
+  // More than one pump moves: a pump stops after a number of passes.
+  const size_t kLots = 6 << 20;
+  const std::pair<size_t, size_t> kCases[] = {{kLots, 0}, {0, kLots}, {kLots, kLots}};
+  for (auto [programBytes, callerBytes] : kCases) {
+    SCOPED_TRACE(std::to_string(programBytes) + " down, " + std::to_string(callerBytes) + " up");
+    const std::string fromProgram = bytes(programBytes);
+    const std::string fromCaller = bytes(callerBytes);
+    EagerLine line(fromCaller);
+    ChildLineRelay relay(line, "");
+    ASSERT_TRUE(relay.Open());
+    int program = relay.childDescriptor();
+    ASSERT_EQ(fcntl(program, F_SETFL, O_NONBLOCK), 0);
+    size_t programSent = 0;
+    std::string programGot;
+    line.betweenLooks = [&] {
+      char buffer[65536];
+      for (ssize_t n; (n = recv(program, buffer, sizeof buffer, 0)) > 0;) {
+        programGot.append(buffer, static_cast<size_t>(n));
+      }
+      while (programSent < fromProgram.size()) {
+        ssize_t n = send(program, fromProgram.data() + programSent,
+                         std::min<size_t>(65536, fromProgram.size() - programSent), MSG_NOSIGNAL);
+        if (n <= 0) break;
+        programSent += static_cast<size_t>(n);
+      }
+    };
+    int stranded = 0;
+    for (int round = 0; round < 100000; ++round) {
+      bool busy = relay.Pump();
+      bool forCaller = line.toCaller.size() < programSent;
+      // Taken from the line, and neither in the socket nor with the program.
+      bool heldForProgram = line.taken > programGot.size() + Unread(program);
+      bool forProgram = line.InputLeft() && !heldForProgram;
+      if (!busy && (forCaller || forProgram)) {
+        std::vector<pollfd> fds;
+        relay.AddPollDescriptors(fds);
+        if (poll(fds.data(), fds.size(), 0) == 0) ++stranded;
+      }
+      if (line.toCaller.size() == fromProgram.size() && programGot.size() == fromCaller.size()) {
+        break;
+      }
+      line.betweenLooks();
+    }
+    EXPECT_EQ(stranded, 0);
+    EXPECT_TRUE(line.toCaller == fromProgram)
+        << line.toCaller.size() << " of " << fromProgram.size();
+    EXPECT_TRUE(programGot == fromCaller) << programGot.size() << " of " << fromCaller.size();
+    relay.Finish(100);
   }
 }
 
