@@ -98,9 +98,23 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
+// Holds the child before its exec until the door has its group guarded: a
+// program that ignores the hang-up, started before the guard and left by a
+// door killed in between, would otherwise run on with nobody to end it.
+void WaitForGuard(int gateRead, int gateWrite) {
+  close(gateWrite);  // else the door's death would never show here
+  char go = 0;
+  ssize_t got;
+  while ((got = read(gateRead, &go, 1)) < 0 && errno == EINTR) {
+  }
+  if (got != 1) _exit(127);  // the door is gone
+  close(gateRead);
+}
+
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void StartInChild(const HostChildSetup& setup, char* const* argv, char* const* envp,
-                               int line, int consoleWrite, int reportWrite, pid_t door) {
+                               int line, int consoleWrite, int reportWrite, pid_t door,
+                               const int gate[2]) {
   setpgid(0, 0);
   // The door's handlers go; what it ignores stays ignored.
   for (int ending : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
@@ -113,6 +127,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+  WaitForGuard(gate[0], gate[1]);  // before the standard handles may take its number
   if (line < 0) line = open("/dev/null", O_RDWR);
   if (line < 0 || dup2(line, STDIN_FILENO) < 0 || dup2(line, STDOUT_FILENO) < 0 ||
       dup2(consoleWrite, STDERR_FILENO) < 0 ||
@@ -264,8 +279,8 @@ class BlockingWhileChildRuns {
 
 HostChildResult RunHostChild(const HostChildSetup& setup) {
   HostChildResult result;
-  Pipe console, report, signals;
-  if (!console.Open() || !report.Open() || !signals.Open()) {
+  Pipe console, report, signals, gate;
+  if (!console.Open() || !report.Open() || !signals.Open() || !gate.Open()) {
     result.startError = errno;
     return result;
   }
@@ -292,7 +307,8 @@ HostChildResult RunHostChild(const HostChildSetup& setup) {
   pid_t door = getpid();
   pid_t pid = fork();
   if (pid == 0) {
-    StartInChild(setup, argv.data(), envp.data(), line, console.fds[1], report.fds[1], door);
+    StartInChild(setup, argv.data(), envp.data(), line, console.fds[1], report.fds[1], door,
+                 gate.fds);
   }
   if (pid < 0) {
     result.startError = errno;
@@ -302,6 +318,9 @@ HostChildResult RunHostChild(const HostChildSetup& setup) {
   setpgid(pid, pid);
   gChildGroup = pid;
   ChildGroupGuard guard(pid);
+  gate.CloseRead();
+  [[maybe_unused]] ssize_t released = write(gate.fds[1], "g", 1);
+  gate.CloseWrite();
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   console.CloseWrite();
   report.CloseWrite();
