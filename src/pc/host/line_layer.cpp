@@ -60,10 +60,4 @@ void LineLayers::ProtocolToCaller(std::span<const uint8_t> bytes, LineBytes& out
   Down(ProtocolDepth(), bytes, out);
 }
 
-size_t LineLayers::MaxExpansion() const {
-  size_t most = 1;
-  for (const auto& layer : layers_) most *= layer->MaxExpansion();
-  return most;
-}
-
 }  // namespace pc::host

@@ -31,8 +31,6 @@ class LineLayer {
   virtual void ToCaller(std::span<const uint8_t> bytes, LineBytes& out) {
     for (uint8_t byte : bytes) ToCaller(byte, out);
   }
-  // The most bytes ToCaller makes of one byte.
-  virtual size_t MaxExpansion() const = 0;
   // A protocol layer stays while a program run on the line speaks through
   // it; a presentation layer (the character set) does not: a transfer's
   // bytes are binary.
@@ -53,7 +51,6 @@ class LineLayers {
   void Begin(LineBytes& toCaller);
   void FromCaller(std::span<const uint8_t> bytes, LineBytes& toDoor, LineBytes& reply);
   void ToCaller(std::span<const uint8_t> bytes, LineBytes& out);
-  size_t MaxExpansion() const;
 
   // The protocol layers only (those nearest the caller), for a program that
   // speaks through the line while the door does not: its bytes are binary.

@@ -46,7 +46,6 @@ class TelnetLayer final : public LineLayer {
   void FromCaller(std::span<const uint8_t> bytes, LineBytes& toDoor, LineBytes& reply) override;
   void ToCaller(uint8_t byte, LineBytes& out) override;
   void ToCaller(std::span<const uint8_t> bytes, LineBytes& out) override;
-  size_t MaxExpansion() const override { return 3; }  // a NUL after CR, then IAC IAC
   bool IsProtocol() const override { return true; }
 
   // Whether the option is on for this side (WILL/DO agreed) or the caller's.

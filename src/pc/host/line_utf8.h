@@ -19,7 +19,6 @@ class Utf8Layer final : public LineLayer {
   void FromCaller(std::span<const uint8_t> bytes, LineBytes& toDoor, LineBytes& reply) override;
   void ToCaller(uint8_t byte, LineBytes& out) override;
   void ToCaller(std::span<const uint8_t> bytes, LineBytes& out) override;
-  size_t MaxExpansion() const override { return 8; }  // FF ESC [ 2 J ESC [ H
   bool IsProtocol() const override { return false; }
 
  private:
