@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "pc/dos/host_directory.h"
@@ -38,6 +39,7 @@ class DirectoryIndex {
   explicit DirectoryIndex(const std::vector<std::string>& hostNames);
   // The host names read straight into the packed text, without a string each.
   static std::shared_ptr<const DirectoryIndex> Read(const std::string& hostDirectory);
+  class Builder;
 
   size_t size() const { return count_; }
   // Every entry, in the order the host listed them.
@@ -60,10 +62,10 @@ class DirectoryIndex {
     uint32_t alias;  // place in aliasText_
   };
   void AddHostName(std::string_view name);
-  void Build();
-  void FillHostTable();
-  void NameEntries();
-  void GiveAliases(std::vector<uint32_t> entries);
+  // The next entry after `entry`, `text_.size()` after the last.
+  uint32_t After(uint32_t entry) const {
+    return entry + static_cast<uint32_t>(HostNameAt(entry).size() + 2);
+  }
   bool IsFoldedName(std::string_view name) const;
 
   std::string_view HostNameAt(uint32_t entry) const;
@@ -91,13 +93,53 @@ class DirectoryIndex {
   mutable std::unordered_map<std::string, uint32_t> earlierNames_;
 };
 
+// Makes an index in pieces of bounded work, so that it can be made in the
+// time the door waits without holding up a key: the steps of a build in one
+// go, in the same order, only cut into slices. Reading the names, placing
+// them in the table, naming them and giving aliases each count one unit a
+// name.
+class DirectoryIndex::Builder {
+ public:
+  // Reads the names of a host directory; null when it cannot be opened.
+  static std::unique_ptr<Builder> Open(const std::string& hostDirectory);
+  ~Builder();
+  Builder(const Builder&) = delete;
+  Builder& operator=(const Builder&) = delete;
+  // At most `work` units more of the build; true once the index is whole.
+  bool Step(size_t work);
+  // The index, once whole.
+  std::shared_ptr<const DirectoryIndex> Take() { return owned_; }
+
+ private:
+  friend class DirectoryIndex;
+  enum class Phase { kReading, kPlacing, kNaming, kAliasing, kFiling, kDone };
+  struct Stream;  // the open host directory
+  explicit Builder(DirectoryIndex& index);
+  size_t Read(size_t work);
+  void EndReading();
+  size_t Place(size_t work);
+  size_t Name(size_t work);
+  size_t Alias(size_t work);
+  void SettleClashes();
+  size_t File(size_t work);
+
+  std::shared_ptr<DirectoryIndex> owned_;  // null when building in place
+  DirectoryIndex& index_;
+  std::unique_ptr<Stream> stream_;
+  Phase phase_ = Phase::kReading;
+  uint32_t entry_ = 0;  // the next entry to place or name
+  std::vector<uint32_t> needAliases_;
+  std::vector<std::string> aliases_;  // of needAliases_, in their order
+  std::unordered_set<std::string> taken_;
+  bool clash_ = false;
+  size_t next_ = 0;  // the next of needAliases_ to alias or file
+};
+
 template <typename Visit>
 void DirectoryIndex::ForEach(Visit&& visit) const {
   char buffer[16];
-  for (uint32_t entry = 0; entry < text_.size();) {
-    std::string_view hostName = HostNameAt(entry);
-    visit(hostName, ShortNameAt(entry, buffer));
-    entry += static_cast<uint32_t>(hostName.size() + 2);
+  for (uint32_t entry = 0; entry < text_.size(); entry = After(entry)) {
+    visit(HostNameAt(entry), ShortNameAt(entry, buffer));
   }
 }
 
@@ -111,10 +153,38 @@ std::shared_ptr<const DirectoryIndex> IndexOfDirectory(const std::string& hostDi
 std::shared_ptr<const DirectoryIndex> KeptIndexOf(const std::string& hostDirectory,
                                                   const DirectoryStatus& status);
 
+// The index of one host directory made a slice at a time, for the time the
+// door waits, and kept as IndexOfDirectory keeps what it reads: a look-up
+// that comes later finds it ready, checked against the directory's status
+// as every kept index is. A directory that is already kept, that changed too
+// lately to be kept, or that cannot be read needs nothing: the look-up reads
+// it as before, and reports what it finds wrong.
+class IndexReadAhead {
+ public:
+  explicit IndexReadAhead(std::string hostDirectory);
+  ~IndexReadAhead();
+  IndexReadAhead(const IndexReadAhead&) = delete;
+  IndexReadAhead& operator=(const IndexReadAhead&) = delete;
+  // At most `work` units of it (see DirectoryIndex::Builder); true while
+  // more remains.
+  bool Step(size_t work);
+
+ private:
+  bool Begin();
+
+  std::string hostDirectory_;
+  DirectoryStatus status_;
+  bool begun_ = false;
+  std::unique_ptr<DirectoryIndex::Builder> builder_;
+};
+
 // Test-only: every look-up reads, names and searches the whole directory the
 // plain way (ListHostDirectory, FindInListing), without the index, its cache
 // or the probes: the definition the quick ways are compared with.
 void UseGeneralLookups(bool on);
 bool GeneralLookups();
+// Test-only: drops every kept index, so that the next look-up in each
+// directory is a first one again.
+void ForgetKeptIndexes();
 
 }  // namespace pc::dos

@@ -162,6 +162,16 @@ class FileSystem {
   // The DOS path under which a host path is seen, if a drive maps it.
   DosResult<std::string> DosPathOf(std::string_view hostPath) const;
 
+  // Reads ahead, for the time the program waits, the index of names that a
+  // look-up in the directory would read and keep: one call does a bounded
+  // slice of it (about `slice` names' worth) and says whether more of that
+  // directory remains. Calls for one directory go on where the last left
+  // off; a directory already indexed costs one look at its status. A path
+  // that names no directory, or one that cannot be read, is left for the
+  // look-up to report.
+  static constexpr size_t kIndexAheadSlice = 4096;
+  bool IndexAhead(std::string_view dosDirectory, size_t slice = kIndexAheadSlice);
+
   struct Impl;  // the implementation's own; declared here for its helper functions
 
  private:
