@@ -225,6 +225,12 @@ bool DirectoryIndex::Builder::Step(size_t work) {
       case Phase::kFiling:
         done = File(work);
         break;
+      case Phase::kCounting:
+        done = Count(work);
+        break;
+      case Phase::kGrouping:
+        done = Group(work);
+        break;
       case Phase::kDone:
         break;
     }
@@ -286,8 +292,12 @@ size_t DirectoryIndex::Builder::Name(size_t work) {
     entry_ = index_.After(entry_);
   }
   if (entry_ >= index_.text_.size()) {
-    phase_ = needAliases_.empty() ? Phase::kDone : Phase::kAliasing;
-    aliases_.reserve(needAliases_.size());
+    if (needAliases_.empty()) {
+      EndNaming();
+    } else {
+      phase_ = Phase::kAliasing;
+      aliases_.reserve(needAliases_.size());
+    }
   }
   return done;
 }
@@ -343,6 +353,51 @@ size_t DirectoryIndex::Builder::File(size_t work) {
     index_.aliasText_.shrink_to_fit();
     needAliases_ = {};
     aliases_ = {};
+    EndNaming();
+  }
+  return done;
+}
+
+void DirectoryIndex::Builder::EndNaming() {
+  entry_ = 0;
+  next_ = 0;
+  groups_.reserve(index_.count_);
+  phase_ = Phase::kCounting;
+}
+
+// Walks the entries in order with the aliases beside them (they are kept in
+// entry order too), so that no alias is searched for.
+size_t DirectoryIndex::Builder::Count(size_t work) {
+  size_t done = 0;
+  for (; done < work && entry_ < index_.text_.size(); ++done) {
+    char initial = index_.HostNameAt(entry_)[0];
+    if (index_.KindAt(entry_) == kAlias) {
+      initial = index_.aliasText_[index_.aliases_[next_++].alias];
+    }
+    groups_.push_back(static_cast<uint8_t>(GroupOf(initial)));
+    ++index_.groupStarts_[groups_.back() + 1];
+    entry_ = index_.After(entry_);
+  }
+  if (entry_ < index_.text_.size()) return done;
+  for (size_t group = 0; group < kInitialGroups; ++group) {
+    index_.groupStarts_[group + 1] += index_.groupStarts_[group];
+    groupEnds_[group] = index_.groupStarts_[group];
+  }
+  index_.byInitial_.resize(index_.count_);
+  entry_ = 0;
+  next_ = 0;
+  phase_ = Phase::kGrouping;
+  return done;
+}
+
+size_t DirectoryIndex::Builder::Group(size_t work) {
+  size_t done = 0;
+  for (; done < work && entry_ < index_.text_.size(); ++done, ++next_) {
+    index_.byInitial_[groupEnds_[groups_[next_]]++] = entry_;
+    entry_ = index_.After(entry_);
+  }
+  if (entry_ >= index_.text_.size()) {
+    groups_ = {};
     phase_ = Phase::kDone;
   }
   return done;
@@ -359,8 +414,8 @@ std::string_view DirectoryIndex::AliasAt(uint32_t entry) const {
   return std::string_view(aliasText_.data() + found->alias);
 }
 
-std::string_view DirectoryIndex::ShortNameAt(uint32_t entry, char (&buffer)[16]) const {
-  std::string_view host = HostNameAt(entry);
+std::string_view DirectoryIndex::ShortNameAt(uint32_t entry, std::string_view host,
+                                             char (&buffer)[16]) const {
   switch (KindAt(entry)) {
     case kOwnName:
       return host;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -45,6 +46,11 @@ class DirectoryIndex {
   // Every entry, in the order the host listed them.
   template <typename Visit>
   void ForEach(Visit&& visit) const;
+  // The entries whose 8.3 name begins with `initial` (without regard to
+  // case), among a few others that share its group: a search whose pattern
+  // begins with a letter or a digit need look at no more.
+  template <typename Visit>
+  void ForEachWithInitial(char initial, Visit&& visit) const;
   // The entry a DOS path component names: the host name spelt exactly, else
   // the 8.3 name (or alias), else a host name differing only in case (the
   // first of those in host order), else a name an earlier version gave it.
@@ -72,11 +78,25 @@ class DirectoryIndex {
   Kind KindAt(uint32_t entry) const { return static_cast<Kind>(text_[entry]); }
   std::string_view AliasAt(uint32_t entry) const;
   // The 8.3 name, written into `buffer` for names shown in capitals.
-  std::string_view ShortNameAt(uint32_t entry, char (&buffer)[16]) const;
+  std::string_view ShortNameAt(uint32_t entry, char (&buffer)[16]) const {
+    return ShortNameAt(entry, HostNameAt(entry), buffer);
+  }
+  // The same when the host name is at hand: a search goes through them all.
+  std::string_view ShortNameAt(uint32_t entry, std::string_view hostName, char (&buffer)[16]) const;
   DirectoryEntry EntryAt(uint32_t entry) const;
   std::optional<uint32_t> FindExact(std::string_view name) const;
   std::optional<uint32_t> FirstFolded(std::string_view name) const;
   std::optional<uint32_t> FindEarlierName(std::string_view name) const;
+
+  // The groups of entries by the first character of their 8.3 names: A to
+  // Z, 0 to 9, and one for every other character.
+  static constexpr size_t kInitialGroups = 37;
+  static constexpr size_t GroupOf(char initial) {
+    if (initial >= 'a' && initial <= 'z') return static_cast<size_t>(initial - 'a');
+    if (initial >= 'A' && initial <= 'Z') return static_cast<size_t>(initial - 'A');
+    if (initial >= '0' && initial <= '9') return 26 + static_cast<size_t>(initial - '0');
+    return kInitialGroups - 1;
+  }
 
   std::string text_;
   uint32_t count_ = 0;
@@ -87,6 +107,10 @@ class DirectoryIndex {
   std::string aliasText_;
   std::vector<AliasPlace> aliases_;  // in order of `entry`
   std::vector<uint32_t> aliasSlots_;
+  // Every entry once, by group; a group's entries start at its place in
+  // groupStarts_ and end at the next one's.
+  std::vector<uint32_t> byInitial_;
+  std::array<uint32_t, kInitialGroups + 1> groupStarts_{};
   // The names earlier versions gave, worked out at the first look-up that
   // needs them: only a name that matches nothing else asks.
   mutable std::once_flag earlierOnce_;
@@ -112,7 +136,7 @@ class DirectoryIndex::Builder {
 
  private:
   friend class DirectoryIndex;
-  enum class Phase { kReading, kPlacing, kNaming, kAliasing, kFiling, kDone };
+  enum class Phase { kReading, kPlacing, kNaming, kAliasing, kFiling, kCounting, kGrouping, kDone };
   struct Stream;  // the open host directory
   explicit Builder(DirectoryIndex& index);
   size_t Read(size_t work);
@@ -122,6 +146,9 @@ class DirectoryIndex::Builder {
   size_t Alias(size_t work);
   void SettleClashes();
   size_t File(size_t work);
+  void EndNaming();
+  size_t Count(size_t work);
+  size_t Group(size_t work);
 
   std::shared_ptr<DirectoryIndex> owned_;  // null when building in place
   DirectoryIndex& index_;
@@ -132,14 +159,28 @@ class DirectoryIndex::Builder {
   std::vector<std::string> aliases_;  // of needAliases_, in their order
   std::unordered_set<std::string> taken_;
   bool clash_ = false;
-  size_t next_ = 0;  // the next of needAliases_ to alias or file
+  size_t next_ = 0;  // the next of needAliases_ to alias or file, or of the aliases to count
+  std::vector<uint8_t> groups_;  // each entry's group, in entry order
+  std::array<uint32_t, DirectoryIndex::kInitialGroups> groupEnds_{};  // where the next one goes
 };
+
+template <typename Visit>
+void DirectoryIndex::ForEachWithInitial(char initial, Visit&& visit) const {
+  char buffer[16];
+  const size_t group = GroupOf(initial);
+  for (uint32_t i = groupStarts_[group]; i < groupStarts_[group + 1]; ++i) {
+    std::string_view hostName = HostNameAt(byInitial_[i]);
+    visit(hostName, ShortNameAt(byInitial_[i], hostName, buffer));
+  }
+}
 
 template <typename Visit>
 void DirectoryIndex::ForEach(Visit&& visit) const {
   char buffer[16];
-  for (uint32_t entry = 0; entry < text_.size(); entry = After(entry)) {
-    visit(HostNameAt(entry), ShortNameAt(entry, buffer));
+  for (uint32_t entry = 0; entry < text_.size();) {
+    std::string_view hostName = HostNameAt(entry);
+    visit(hostName, ShortNameAt(entry, hostName, buffer));
+    entry += static_cast<uint32_t>(hostName.size() + 2);
   }
 }
 
