@@ -123,7 +123,7 @@ TEST_F(AreaWarmUpTest, LookUpsThroughIndexesWarmedWhileIdleAnswerAsFirstLookUps)
                                       "readme.TXT",  "README.TXT", "a long mixed-case name.zip",
                                       "UP1.ZIP",     "up2.zip",    "*.ZIP",
                                       "PRO*.*",      "FILE.",      "NOMATCH*.ZIP",
-                                      "NEW.ZIP"};
+                                      "UP1*.ZIP",    "LON*.ZIP",   "NEW.ZIP"};
   queries.push_back(pc::dos::AliasOf("A Long Mixed-Case Name.Zip"));
   queries.push_back(pc::dos::AliasOf("project-part2.zip"));
   queries.push_back(pc::dos::AliasOf("Long Upload Number 300.zip"));

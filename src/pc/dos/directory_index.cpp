@@ -194,7 +194,7 @@ DirectoryIndex::Builder::Builder(DirectoryIndex& index) : index_(index) {}
 DirectoryIndex::Builder::~Builder() = default;
 
 std::unique_ptr<DirectoryIndex::Builder> DirectoryIndex::Builder::Open(
-    const std::string& hostDirectory) {
+    const std::string& hostDirectory, bool grouping) {
   auto stream = std::make_unique<Stream>();
   stream->directory = opendir(hostDirectory.c_str());
   if (stream->directory == nullptr) return nullptr;
@@ -203,6 +203,7 @@ std::unique_ptr<DirectoryIndex::Builder> DirectoryIndex::Builder::Open(
   std::unique_ptr<Builder> builder(new Builder(*index));
   builder->owned_ = std::move(index);
   builder->stream_ = std::move(stream);
+  builder->withGroups_ = grouping;
   return builder;
 }
 
@@ -224,9 +225,6 @@ bool DirectoryIndex::Builder::Step(size_t work) {
         break;
       case Phase::kFiling:
         done = File(work);
-        break;
-      case Phase::kCounting:
-        done = Count(work);
         break;
       case Phase::kGrouping:
         done = Group(work);
@@ -359,48 +357,59 @@ size_t DirectoryIndex::Builder::File(size_t work) {
 }
 
 void DirectoryIndex::Builder::EndNaming() {
-  entry_ = 0;
-  next_ = 0;
-  groups_.reserve(index_.count_);
-  phase_ = Phase::kCounting;
-}
-
-// Walks the entries in order with the aliases beside them (they are kept in
-// entry order too), so that no alias is searched for.
-size_t DirectoryIndex::Builder::Count(size_t work) {
-  size_t done = 0;
-  for (; done < work && entry_ < index_.text_.size(); ++done) {
-    char initial = index_.HostNameAt(entry_)[0];
-    if (index_.KindAt(entry_) == kAlias) {
-      initial = index_.aliasText_[index_.aliases_[next_++].alias];
-    }
-    groups_.push_back(static_cast<uint8_t>(GroupOf(initial)));
-    ++index_.groupStarts_[groups_.back() + 1];
-    entry_ = index_.After(entry_);
-  }
-  if (entry_ < index_.text_.size()) return done;
-  for (size_t group = 0; group < kInitialGroups; ++group) {
-    index_.groupStarts_[group + 1] += index_.groupStarts_[group];
-    groupEnds_[group] = index_.groupStarts_[group];
-  }
-  index_.byInitial_.resize(index_.count_);
-  entry_ = 0;
-  next_ = 0;
-  phase_ = Phase::kGrouping;
-  return done;
+  phase_ = withGroups_ ? Phase::kGrouping : Phase::kDone;
 }
 
 size_t DirectoryIndex::Builder::Group(size_t work) {
-  size_t done = 0;
-  for (; done < work && entry_ < index_.text_.size(); ++done, ++next_) {
-    index_.byInitial_[groupEnds_[groups_[next_]]++] = entry_;
-    entry_ = index_.After(entry_);
-  }
-  if (entry_ >= index_.text_.size()) {
-    groups_ = {};
+  size_t done = index_.GroupSome(grouping_, work);
+  if (grouping_.whole) {
+    // Marked made, so that no search makes them again.
+    std::call_once(index_.groupsOnce_, [] {});
     phase_ = Phase::kDone;
   }
   return done;
+}
+
+// Counts each group's entries, then places them: each a walk through the
+// entries in order with the aliases beside them, so that no alias is
+// searched for.
+size_t DirectoryIndex::GroupSome(Grouping& grouping, size_t work) const {
+  size_t done = 0;
+  if (!grouping.counted) {
+    if (grouping.entry == 0) grouping.groups.reserve(count_);
+    for (; done < work && grouping.entry < text_.size(); ++done) {
+      char initial = HostNameAt(grouping.entry)[0];
+      if (KindAt(grouping.entry) == kAlias) initial = aliasText_[aliases_[grouping.alias++].alias];
+      grouping.groups.push_back(static_cast<uint8_t>(GroupOf(initial)));
+      ++groupStarts_[grouping.groups.back() + 1];
+      grouping.entry = After(grouping.entry);
+    }
+    if (grouping.entry < text_.size()) return done;
+    for (size_t group = 0; group < kInitialGroups; ++group) {
+      groupStarts_[group + 1] += groupStarts_[group];
+      grouping.ends[group] = groupStarts_[group];
+    }
+    byInitial_.resize(count_);
+    grouping.counted = true;
+    grouping.entry = 0;
+    grouping.alias = 0;
+  }
+  for (; done < work && grouping.entry < text_.size(); ++done, ++grouping.alias) {
+    byInitial_[grouping.ends[grouping.groups[grouping.alias]]++] = grouping.entry;
+    grouping.entry = After(grouping.entry);
+  }
+  if (grouping.entry >= text_.size()) {
+    grouping.groups = {};
+    grouping.whole = true;
+  }
+  return done;
+}
+
+void DirectoryIndex::EnsureGroups() const {
+  std::call_once(groupsOnce_, [this] {
+    Grouping grouping;
+    GroupSome(grouping, std::numeric_limits<size_t>::max());
+  });
 }
 
 std::string_view DirectoryIndex::HostNameAt(uint32_t entry) const {
@@ -555,7 +564,8 @@ bool IndexReadAhead::Begin() {
   std::optional<DirectoryStatus> status = StatusOfDirectory(hostDirectory_);
   if (!status || !IsSettled(*status, start) || KeptIndexOf(hostDirectory_, *status)) return false;
   status_ = *status;
-  builder_ = DirectoryIndex::Builder::Open(hostDirectory_);
+  // With its groups: a name search of every area comes soon enough.
+  builder_ = DirectoryIndex::Builder::Open(hostDirectory_, true);
   return builder_ != nullptr;
 }
 

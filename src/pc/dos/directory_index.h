@@ -108,9 +108,23 @@ class DirectoryIndex {
   std::vector<AliasPlace> aliases_;  // in order of `entry`
   std::vector<uint32_t> aliasSlots_;
   // Every entry once, by group; a group's entries start at its place in
-  // groupStarts_ and end at the next one's.
-  std::vector<uint32_t> byInitial_;
-  std::array<uint32_t, kInitialGroups + 1> groupStarts_{};
+  // groupStarts_ and end at the next one's. Made by the read-ahead, in
+  // slices, or else at the first search that needs them: a first look-up by
+  // name does not wait for them.
+  struct Grouping {
+    uint32_t entry = 0;  // the next entry to count or place
+    size_t alias = 0;    // the next of aliases_, which are in entry order too
+    bool counted = false;
+    bool whole = false;
+    std::vector<uint8_t> groups;                  // each entry's group, in entry order
+    std::array<uint32_t, kInitialGroups> ends{};  // where each group's next entry goes
+  };
+  // At most `work` entries more of the grouping; how many it took.
+  size_t GroupSome(Grouping& grouping, size_t work) const;
+  void EnsureGroups() const;
+  mutable std::vector<uint32_t> byInitial_;
+  mutable std::array<uint32_t, kInitialGroups + 1> groupStarts_{};
+  mutable std::once_flag groupsOnce_;
   // The names earlier versions gave, worked out at the first look-up that
   // needs them: only a name that matches nothing else asks.
   mutable std::once_flag earlierOnce_;
@@ -125,7 +139,8 @@ class DirectoryIndex {
 class DirectoryIndex::Builder {
  public:
   // Reads the names of a host directory; null when it cannot be opened.
-  static std::unique_ptr<Builder> Open(const std::string& hostDirectory);
+  // With `grouping`, the entries are grouped by initial too.
+  static std::unique_ptr<Builder> Open(const std::string& hostDirectory, bool grouping = false);
   ~Builder();
   Builder(const Builder&) = delete;
   Builder& operator=(const Builder&) = delete;
@@ -136,7 +151,7 @@ class DirectoryIndex::Builder {
 
  private:
   friend class DirectoryIndex;
-  enum class Phase { kReading, kPlacing, kNaming, kAliasing, kFiling, kCounting, kGrouping, kDone };
+  enum class Phase { kReading, kPlacing, kNaming, kAliasing, kFiling, kGrouping, kDone };
   struct Stream;  // the open host directory
   explicit Builder(DirectoryIndex& index);
   size_t Read(size_t work);
@@ -147,7 +162,6 @@ class DirectoryIndex::Builder {
   void SettleClashes();
   size_t File(size_t work);
   void EndNaming();
-  size_t Count(size_t work);
   size_t Group(size_t work);
 
   std::shared_ptr<DirectoryIndex> owned_;  // null when building in place
@@ -159,13 +173,14 @@ class DirectoryIndex::Builder {
   std::vector<std::string> aliases_;  // of needAliases_, in their order
   std::unordered_set<std::string> taken_;
   bool clash_ = false;
-  size_t next_ = 0;  // the next of needAliases_ to alias or file, or of the aliases to count
-  std::vector<uint8_t> groups_;  // each entry's group, in entry order
-  std::array<uint32_t, DirectoryIndex::kInitialGroups> groupEnds_{};  // where the next one goes
+  size_t next_ = 0;  // the next of needAliases_ to alias or file
+  bool withGroups_ = false;
+  Grouping grouping_;
 };
 
 template <typename Visit>
 void DirectoryIndex::ForEachWithInitial(char initial, Visit&& visit) const {
+  EnsureGroups();
   char buffer[16];
   const size_t group = GroupOf(initial);
   for (uint32_t i = groupStarts_[group]; i < groupStarts_[group + 1]; ++i) {
