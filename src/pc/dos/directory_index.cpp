@@ -262,8 +262,9 @@ void DirectoryIndex::Builder::EndReading() {
 size_t DirectoryIndex::Builder::Place(size_t work) {
   size_t done = 0;
   for (; done < work && entry_ < index_.text_.size(); ++done) {
-    PutInSlot(index_.hostSlots_, FoldedHash(index_.HostNameAt(entry_)), entry_);
-    entry_ = index_.After(entry_);
+    std::string_view name = index_.HostNameAt(entry_);
+    PutInSlot(index_.hostSlots_, FoldedHash(name), entry_);
+    entry_ += static_cast<uint32_t>(name.size() + 2);
   }
   if (entry_ >= index_.text_.size()) {
     entry_ = 0;
@@ -287,7 +288,7 @@ size_t DirectoryIndex::Builder::Name(size_t work) {
     } else {
       needAliases_.push_back(entry_);
     }
-    entry_ = index_.After(entry_);
+    entry_ += static_cast<uint32_t>(name.size() + 2);
   }
   if (entry_ >= index_.text_.size()) {
     if (needAliases_.empty()) {
