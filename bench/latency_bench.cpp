@@ -1,10 +1,13 @@
-// latency_bench [--samples N]
+// latency_bench [--samples N] [--areas N --files N]
 //
 // Key to first byte: the caller sends Enter the moment the prompt has arrived
 // and times how long until the first byte of the answer comes back. Measured
 // over a pseudo-terminal and over a loopback TCP connection, each for the
 // real door at its main menu (the answer is the menu's redraw) and for a
-// minimal program that answers the same key at once, all in one run.
+// minimal program that answers the same key at once, all in one run. With
+// --areas, the door's BBS has that many areas of --files files, left to
+// settle before the door starts, so that the first keys come while the door
+// reads their indexes ahead in its idle time.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -155,14 +158,25 @@ std::vector<double> MinimalOverTcp(int samples) {
 
 // The real door on a generated BBS, its COM1 bound as given; `dial` makes
 // the caller's connection once the door runs.
+struct TreeSize {
+  int areas = 0;  // 0: mkbbs's own
+  int files = 0;
+};
+
 std::vector<double> Door(const std::filesystem::path& scratch, const std::string& binding,
-                         const std::function<int()>& dial, int samples) {
+                         const std::function<int()>& dial, int samples, TreeSize size) {
   mkbbs::BbsOptions options;
   options.serialBinding = binding;
   options.caller.connectSpeed = 38400;
   options.caller.minutesLeft = 600;
+  if (size.areas > 0) {
+    options.areas = size.areas;
+    options.filesPerArea = size.files;
+  }
   std::filesystem::remove_all(scratch / "bbs");
   mkbbs::BbsTree tree = mkbbs::GenerateBbsDirectory(scratch / "bbs", options);
+  // Settled, as a BBS's areas are: only then are their indexes kept.
+  if (size.areas > 0) std::this_thread::sleep_for(std::chrono::milliseconds(3200));
   pid_t pid = bench::StartDoor(tree);
   int fd = dial();
   std::vector<double> result;
@@ -195,8 +209,12 @@ void Report(const char* name, std::vector<double> ms, int samples) {
 
 int main(int argc, char** argv) {
   int samples = 1000;
+  TreeSize size;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::string(argv[i]) == "--samples") samples = std::atoi(argv[i + 1]);
+    std::string option = argv[i];
+    if (option == "--samples") samples = std::atoi(argv[i + 1]);
+    if (option == "--areas") size.areas = std::clamp(std::atoi(argv[i + 1]), 0, 500);
+    if (option == "--files") size.files = std::max(0, std::atoi(argv[i + 1]));
   }
   signal(SIGPIPE, SIG_IGN);
   char pattern[] = "/tmp/latency-bench-XXXXXX";
@@ -208,7 +226,7 @@ int main(int argc, char** argv) {
     Report("minimal, pty", MinimalOverPty(samples), samples);
     Report("door, pty",
            Door(
-               scratch, "pty " + link, [&] { return OpenWhenThere(link, 20); }, samples),
+               scratch, "pty " + link, [&] { return OpenWhenThere(link, 20); }, samples, size),
            samples);
     Report("minimal, tcp", MinimalOverTcp(samples), samples);
     int port = 0;
@@ -216,7 +234,7 @@ int main(int argc, char** argv) {
     Report("door, tcp",
            Door(
                scratch, "tcp-listen 127.0.0.1:" + std::to_string(port),
-               [&] { return ConnectWhenThere(port, 20); }, samples),
+               [&] { return ConnectWhenThere(port, 20); }, samples, size),
            samples);
   } catch (const std::exception& failure) {
     std::printf("latency_bench: %s\n", failure.what());

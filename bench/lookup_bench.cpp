@@ -6,7 +6,11 @@
 //   - 500 stat() calls on the area directories, and a plain readdir() of
 //     every area directory (what reading the whole tree costs the kernel);
 //   - the process's peak resident memory with the door set up and nothing
-//     looked up, and after each first look-up (every area's index kept).
+//     looked up, and after each first look-up (every area's index kept);
+//   - the same first look-ups after the door has idled until its warm-up
+//     (the areas' indexes read ahead in the machine's idle work) was done,
+//     with how long the warm-up took in wall time and in idle passes, its
+//     longest pass, and the peak resident memory after it.
 // The tree is made by mkbbs (500 areas of 1,000 files by default); with
 // --long-percent, that share of each area's files gets a long mixed-case
 // name, which needs an alias.
@@ -28,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "bbs/area_index_warm_up.h"
 #include "bbs/area_listing.h"
 #include "mkbbs/bbs_generator.h"
 #include "pc/machine.h"
@@ -86,8 +91,34 @@ std::filesystem::path AreaHostDirectory(const std::filesystem::path& root, int a
 // only after every other area missed.
 constexpr const char* kOnlyInLastArea = "ONLYLAST.ZIP";
 
-// One first look-up in this process: prints "milliseconds kB-before kB-after".
-int Child(const std::string& mode, const std::filesystem::path& root, int areas) {
+// What a warm-up in the machine's idle passes took.
+struct WarmUp {
+  double milliseconds = 0;
+  long passes = 0;
+  double longestPassMilliseconds = 0;
+};
+
+// Runs the machine's idle passes in real time until the warm-up has read
+// every area's index ahead, as while the door waits for the caller.
+WarmUp IdleUntilWarm(pc::Machine& machine, run::DoorState& state) {
+  WarmUp warmUp;
+  auto start = Clock::now();
+  bbs::WarmAreaIndexesWhileIdle(machine, *state.heap, *state.fileAreas);
+  while (machine.IdleWorkPending()) {
+    auto pass = Clock::now();
+    machine.Idle();
+    warmUp.longestPassMilliseconds =
+        std::max(warmUp.longestPassMilliseconds, MillisecondsSince(pass));
+    ++warmUp.passes;
+  }
+  warmUp.milliseconds = MillisecondsSince(start);
+  return warmUp;
+}
+
+// One first look-up in this process, after a warm-up when the mode begins
+// with "warm-": prints "milliseconds kB-before kB-after right warm-up-ms
+// passes longest-pass-ms".
+int Child(std::string mode, const std::filesystem::path& root, int areas) {
   pc::MachineSetup setup;
   setup.config.drives['C'] = root.string();
   setup.config.consoleMode = pc::ConsoleMode::kHeadless;
@@ -103,6 +134,11 @@ int Child(const std::string& mode, const std::filesystem::path& root, int areas)
   state.dailyByteLimit = 2'000'000'000;
   state.dailyFileLimit = 100;
   queues::DownloadRules rules{state, machine.files(), 3600};
+  WarmUp warmUp;
+  if (mode.starts_with("warm-")) {
+    warmUp = IdleUntilWarm(machine, state);
+    mode = mode.substr(5);
+  }
   long before = StatusKilobytes("VmHWM:");
   auto start = Clock::now();
   bool right = true;
@@ -122,7 +158,8 @@ int Child(const std::string& mode, const std::filesystem::path& root, int areas)
   }
   double elapsed = MillisecondsSince(start);
   long after = StatusKilobytes("VmHWM:");
-  std::printf("%.3f %ld %ld %d\n", elapsed, before, after, right ? 1 : 0);
+  std::printf("%.3f %ld %ld %d %.3f %ld %.3f\n", elapsed, before, after, right ? 1 : 0,
+              warmUp.milliseconds, warmUp.passes, warmUp.longestPassMilliseconds);
   return 0;
 }
 
@@ -130,6 +167,7 @@ struct ChildFigures {
   double milliseconds = 0;
   long kilobytesBefore = 0;
   long kilobytesAfter = 0;
+  WarmUp warmUp;
 };
 
 ChildFigures RunChild(const std::string& mode, const std::filesystem::path& root, int areas) {
@@ -139,9 +177,11 @@ ChildFigures RunChild(const std::string& mode, const std::filesystem::path& root
   if (pipe == nullptr) throw std::runtime_error("cannot start " + command);
   ChildFigures figures;
   int right = 0;
-  int read = std::fscanf(pipe, "%lf %ld %ld %d", &figures.milliseconds, &figures.kilobytesBefore,
-                         &figures.kilobytesAfter, &right);
-  if (pclose(pipe) != 0 || read != 4 || right != 1) {
+  int read = std::fscanf(pipe, "%lf %ld %ld %d %lf %ld %lf", &figures.milliseconds,
+                         &figures.kilobytesBefore, &figures.kilobytesAfter, &right,
+                         &figures.warmUp.milliseconds, &figures.warmUp.passes,
+                         &figures.warmUp.longestPassMilliseconds);
+  if (pclose(pipe) != 0 || read != 7 || right != 1) {
     throw std::runtime_error("the " + mode + " look-up failed");
   }
   return figures;
@@ -239,8 +279,10 @@ int Bench(const Options& options) {
     std::this_thread::sleep_for(std::chrono::milliseconds(3200));
   }
 
-  const std::vector<std::string> modes = {"none", "miss", "duplicate", "search", "found-last"};
-  Series stats, reads;
+  const std::vector<std::string> lookUps = {"none", "miss", "duplicate", "search", "found-last"};
+  std::vector<std::string> modes = lookUps;
+  for (const std::string& lookUp : lookUps) modes.push_back("warm-" + lookUp);
+  Series stats, reads, warmUpTimes, warmUpPasses, longestPasses;
   std::map<std::string, Series> times, ratios, peaks;
   for (int run = 0; run < options.runs; ++run) {
     double statTime = StatAreas(root, options.areas);
@@ -251,6 +293,11 @@ int Bench(const Options& options) {
       times[mode].Add(figures.milliseconds);
       ratios[mode].Add(figures.milliseconds / statTime);
       peaks[mode].Add(static_cast<double>(figures.kilobytesAfter) / 1024.0);
+      if (mode.starts_with("warm-")) {
+        warmUpTimes.Add(figures.warmUp.milliseconds);
+        warmUpPasses.Add(static_cast<double>(figures.warmUp.passes));
+        longestPasses.Add(figures.warmUp.longestPassMilliseconds);
+      }
     }
   }
   std::printf("%d runs, each first look-up in a process of its own (min / median / max):\n",
@@ -265,15 +312,28 @@ int Bench(const Options& options) {
       {"search", "first name search NOMATCH*.ZIP"},
       {"found-last", "first RequestDownloadByName, last area"}};
   for (const auto& [mode, label] : labels) {
-    std::printf("  %-38s %s ms, %s x stat()\n", label, times[mode].Text("%.2f").c_str(),
-                ratios[mode].Text("%.1f").c_str());
+    std::printf("  %-38s cold:            %s ms, %s x stat()\n", label,
+                times[mode].Text("%.2f").c_str(), ratios[mode].Text("%.1f").c_str());
+    std::printf("  %-38s after a warm-up: %s ms, %s x stat()\n", "",
+                times["warm-" + mode].Text("%.2f").c_str(),
+                ratios["warm-" + mode].Text("%.1f").c_str());
   }
+  std::printf("the warm-up in idle passes, before each warm first look-up:\n");
+  std::printf("  %-38s %s ms\n", "wall time until done", warmUpTimes.Text("%.1f").c_str());
+  std::printf("  %-38s %s\n", "idle passes", warmUpPasses.Text("%.0f").c_str());
+  std::printf("  %-38s %s ms\n", "longest pass", longestPasses.Text("%.2f").c_str());
   std::printf("peak resident memory (VmHWM, MB):\n");
   std::printf("  %-38s %s\n", "the door set up, nothing looked up",
               peaks["none"].Text("%.1f").c_str());
   for (const auto& [mode, label] : labels) {
     std::printf("  %-38s %s\n", (std::string("after the ") + label).c_str(),
                 peaks[mode].Text("%.1f").c_str());
+  }
+  std::printf("  %-38s %s\n", "after the warm-up, nothing looked up",
+              peaks["warm-none"].Text("%.1f").c_str());
+  for (const auto& [mode, label] : labels) {
+    std::printf("  %-38s %s\n", (std::string("after the warm-up and the ") + (label + 6)).c_str(),
+                peaks["warm-" + mode].Text("%.1f").c_str());
   }
   if (made) std::filesystem::remove_all(root);
   return 0;

@@ -187,6 +187,11 @@ uint16_t DosProcess::Exec(std::string_view program, std::string_view commandTail
   int forwardedSignal = 0;
   {
     ChildConsole console(machine_.screen());
+    struct Running {
+      bool& flag;
+      explicit Running(bool& running) : flag(running) { flag = true; }
+      ~Running() { flag = false; }
+    } running(childRunning_);
     if (scripted_) {
       returnCode = scripted_(launch);
     } else {

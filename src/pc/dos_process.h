@@ -63,6 +63,8 @@ class DosProcess {
   uint16_t Exec(std::string_view program, std::string_view commandTail);
   // 4Dh: the last child's return code; read once, as DOS gives it.
   uint16_t TakeReturnCode();
+  // Whether a program started by Exec runs now.
+  bool ChildRunning() const { return childRunning_; }
 
   FarPointer diskTransferAddress() const { return diskTransferAddress_; }
   void SetDiskTransferAddress(FarPointer address) { diskTransferAddress_ = address; }
@@ -87,6 +89,7 @@ class DosProcess {
   Machine& machine_;
   FarPointer diskTransferAddress_;
   uint16_t returnCode_ = 0;
+  bool childRunning_ = false;
   ScriptedProgram scripted_;
   int killGraceMilliseconds_ = 2000;
   int hangUpGraceMilliseconds_ = 3000;

@@ -116,6 +116,7 @@ class HostProgram::Process final : public IdleParticipant {
   void AddPollDescriptors(std::vector<pollfd>& fds) override {
     if (pidfd >= 0 && !reaped) fds.push_back({pidfd, POLLIN, 0});
   }
+  bool HoldsIdleWork() const override { return pid > 0 && !reaped; }
 
   pid_t pid = -1;
   int pidfd = -1;

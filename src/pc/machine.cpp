@@ -153,6 +153,22 @@ void Machine::AddSimulationStep(std::function<void()> step) {
   simulationSteps_.push_back(std::move(step));
 }
 
+void Machine::AddIdleWork(std::function<bool()> unit) {
+  idleWork_.push_back(std::move(unit));
+}
+
+bool Machine::RunIdleWork() {
+  if (idleWork_.empty() || process_->ChildRunning()) return false;
+  for (IdleParticipant* participant : participants_) {
+    if (participant->HoldsIdleWork()) return false;
+  }
+  // Taken out while it runs: a unit may add work of its own.
+  std::function<bool()> unit = std::move(idleWork_.front());
+  idleWork_.erase(idleWork_.begin());
+  if (unit()) idleWork_.insert(idleWork_.begin(), std::move(unit));
+  return true;
+}
+
 bool Machine::ServiceParticipants() {
   uint64_t interrupts = interruptsTaken_;
   size_t freeKeySlots = keyboard_.FreeSlots();
@@ -195,11 +211,13 @@ void Machine::Idle() {
   bool changed = ServiceParticipants();
   if (VirtualClock* virtualTime = virtualClock()) {
     for (size_t i = 0; i < simulationSteps_.size(); ++i) simulationSteps_[i]();
+    if (!changed) RunIdleWork();
     virtualTime->AdvanceTicks(1);
   } else {
     // What came in (or a transmitter that ran empty) is for the waiting loop
     // to look at now: a quick answer must not wait out the rest of a tick.
     if (changed) return;
+    if (RunIdleWork()) return;
     WaitOnHost();
   }
   ServiceParticipants();

@@ -134,6 +134,18 @@ class Machine {
   // Test hooks run on each virtual Idle pass before the clock moves.
   void AddSimulationStep(std::function<void()> step);
 
+  // Background work for the time the machine waits with nothing to do, as
+  // DOS let resident programs work in its idle call while it waited for a
+  // key. Each call of `unit` does one bounded piece of the work and says
+  // whether more remains; works run one after the other, in the order they
+  // were added. A pass runs one unit, only when its devices moved nothing
+  // and no child program runs (the child has the machine as under DOS), in
+  // place of the sleep (on the host clock the waiting loop comes straight
+  // back, and its next pass sees what came meanwhile) or before the virtual
+  // clock moves its tick.
+  void AddIdleWork(std::function<bool()> unit);
+  bool IdleWorkPending() const { return !idleWork_.empty(); }
+
   // What a SIGHUP (the line dropped: true) or a SIGTERM or SIGINT (the
   // system stops the run: false) asks of the run, handed over from an idle
   // pass; the handler closes the run. Without one, those signals end the
@@ -171,6 +183,8 @@ class Machine {
   // device that raised an interrupt) or a participant settled something.
   bool ServiceParticipants();
   void WaitOnHost();
+  // One unit of the idle work, when any is waiting and may run now.
+  bool RunIdleWork();
 
   MachineConfig config_;
   std::unique_ptr<Clock> clock_;
@@ -219,6 +233,7 @@ class Machine {
   std::string programPath_;
   std::vector<IdleParticipant*> participants_;
   std::vector<std::function<void()>> simulationSteps_;
+  std::vector<std::function<bool()>> idleWork_;
   void HandOverEndingSignal();
   std::function<void(bool)> endingHandler_;
   bool endingHandedOver_ = false;

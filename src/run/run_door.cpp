@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "bbs/area_index_warm_up.h"
 #include "bbs/file_areas.h"
 #include "format/case_map.h"
 #include "format/path_text.h"
@@ -42,6 +43,7 @@ void LoadAreas(Door& door) {
   load.doorDirectory = s.DoorDirectory;
   term::AbortRequest abort = bbs::LoadFileAreas(s.sharedAccess, load, *s.heap, *s.fileAreas);
   if (abort) door.AbortDoor(*abort);
+  bbs::WarmAreaIndexesWhileIdle(door.machine(), *s.heap, *s.fileAreas);
 }
 
 // Uploads the door cannot copy to DEST= go to the fallback folder beside

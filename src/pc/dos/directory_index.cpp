@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <unordered_set>
+#include <limits>
 
 #include "pc/dos/short_name.h"
 
@@ -59,7 +59,21 @@ struct IndexCache {
     keptEntries -= found->second.index->size();
     kept.erase(found);
   }
+  void Keep(const std::string& directory, std::shared_ptr<const DirectoryIndex> index,
+            const DirectoryStatus& status) {
+    std::lock_guard<std::mutex> hold(lock);
+    Forget(directory);
+    DropOldestUntilRoom(index->size());
+    keptEntries += index->size();
+    kept[directory] = KeptIndex{std::move(index), status, ++uses};
+  }
 };
+
+// Whether a directory whose status was taken at `takenNs` has been still long
+// enough for its index to be kept.
+bool IsSettled(const DirectoryStatus& status, int64_t takenNs) {
+  return takenNs - status.modifiedNs >= kSettleNs;
+}
 
 IndexCache& Cache() {
   static IndexCache cache;
@@ -131,23 +145,25 @@ bool GeneralLookups() {
   return generalLookups;
 }
 
+void ForgetKeptIndexes() {
+  IndexCache& cache = Cache();
+  std::lock_guard<std::mutex> hold(cache.lock);
+  cache.kept.clear();
+  cache.keptEntries = 0;
+}
+
 DirectoryIndex::DirectoryIndex(const std::vector<std::string>& hostNames) {
+  Builder builder(*this);
   for (const std::string& name : hostNames) AddHostName(name);
-  Build();
+  builder.EndReading();
+  builder.Step(std::numeric_limits<size_t>::max());
 }
 
 std::shared_ptr<const DirectoryIndex> DirectoryIndex::Read(const std::string& hostDirectory) {
-  DIR* directory = opendir(hostDirectory.c_str());
-  if (directory == nullptr) return nullptr;
-  // Made here, not by make_shared: the constructor that reads is private.
-  std::shared_ptr<DirectoryIndex> index(new DirectoryIndex());
-  while (dirent* entry = readdir(directory)) {
-    std::string_view name = entry->d_name;
-    if (name != "." && name != "..") index->AddHostName(name);
-  }
-  closedir(directory);
-  index->Build();
-  return index;
+  std::unique_ptr<Builder> builder = Builder::Open(hostDirectory);
+  if (!builder) return nullptr;
+  builder->Step(std::numeric_limits<size_t>::max());
+  return builder->Take();
 }
 
 void DirectoryIndex::AddHostName(std::string_view name) {
@@ -155,41 +171,6 @@ void DirectoryIndex::AddHostName(std::string_view name) {
   text_.append(name);
   text_.push_back('\0');
   ++count_;
-}
-
-void DirectoryIndex::Build() {
-  text_.shrink_to_fit();
-  FillHostTable();
-  NameEntries();
-}
-
-void DirectoryIndex::FillHostTable() {
-  hostSlots_ = EmptySlotsFor(count_);
-  for (uint32_t entry = 0; entry < text_.size();) {
-    std::string_view name = HostNameAt(entry);
-    PutInSlot(hostSlots_, FoldedHash(name), entry);
-    entry += static_cast<uint32_t>(name.size() + 2);
-  }
-}
-
-// As AssignShortNames decides: valid 8.3 names keep themselves; of the names
-// that are one apart from case, the first in host order of those that fold
-// alike shows in capitals (a valid name is always the first of its own); the
-// rest get aliases.
-void DirectoryIndex::NameEntries() {
-  std::vector<uint32_t> needAliases;
-  for (uint32_t entry = 0; entry < text_.size();) {
-    std::string_view name = HostNameAt(entry);
-    if (IsValidShortName(name)) {
-      text_[entry] = kOwnName;
-    } else if (IsValidShortName(name, true) && FirstFolded(name) == entry) {
-      text_[entry] = kCapitals;
-    } else {
-      needAliases.push_back(entry);
-    }
-    entry += static_cast<uint32_t>(name.size() + 2);
-  }
-  if (!needAliases.empty()) GiveAliases(std::move(needAliases));
 }
 
 bool DirectoryIndex::IsFoldedName(std::string_view name) const {
@@ -201,42 +182,235 @@ bool DirectoryIndex::IsFoldedName(std::string_view name) const {
   return found;
 }
 
-void DirectoryIndex::GiveAliases(std::vector<uint32_t> entries) {
-  std::vector<std::string> aliases;
-  aliases.reserve(entries.size());
-  std::unordered_set<std::string> taken;
-  bool clash = false;
-  for (uint32_t entry : entries) {
-    aliases.push_back(AliasOf(HostNameAt(entry)));
-    clash = clash || IsFoldedName(aliases.back()) || !taken.insert(aliases.back()).second;
+struct DirectoryIndex::Builder::Stream {
+  DIR* directory = nullptr;
+  ~Stream() {
+    if (directory != nullptr) closedir(directory);
   }
-  if (clash) {
-    // Rare: the order decides who gives way, so go through the names in host
-    // order as AssignShortNames does.
-    std::vector<size_t> order(entries.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return HostNameAt(entries[a]) < HostNameAt(entries[b]); });
-    taken.clear();
-    for (size_t i : order) {
-      for (unsigned attempt = 0;; ++attempt) {
-        std::string alias = AliasOf(HostNameAt(entries[i]), attempt);
-        if (!IsFoldedName(alias) && taken.insert(alias).second) {
-          aliases[i] = std::move(alias);
-          break;
-        }
+};
+
+DirectoryIndex::Builder::Builder(DirectoryIndex& index) : index_(index) {}
+
+DirectoryIndex::Builder::~Builder() = default;
+
+std::unique_ptr<DirectoryIndex::Builder> DirectoryIndex::Builder::Open(
+    const std::string& hostDirectory, bool grouping) {
+  auto stream = std::make_unique<Stream>();
+  stream->directory = opendir(hostDirectory.c_str());
+  if (stream->directory == nullptr) return nullptr;
+  // Made here, not by make_shared: the constructors are private.
+  std::shared_ptr<DirectoryIndex> index(new DirectoryIndex());
+  std::unique_ptr<Builder> builder(new Builder(*index));
+  builder->owned_ = std::move(index);
+  builder->stream_ = std::move(stream);
+  builder->withGroups_ = grouping;
+  return builder;
+}
+
+bool DirectoryIndex::Builder::Step(size_t work) {
+  while (work > 0 && phase_ != Phase::kDone) {
+    size_t done = 0;
+    switch (phase_) {
+      case Phase::kReading:
+        done = Read(work);
+        break;
+      case Phase::kPlacing:
+        done = Place(work);
+        break;
+      case Phase::kNaming:
+        done = Name(work);
+        break;
+      case Phase::kAliasing:
+        done = Alias(work);
+        break;
+      case Phase::kFiling:
+        done = File(work);
+        break;
+      case Phase::kGrouping:
+        done = Group(work);
+        break;
+      case Phase::kDone:
+        break;
+    }
+    // A phase that ends with no name left still counts one: every step ends.
+    work -= std::min(work, std::max<size_t>(done, 1));
+  }
+  return phase_ == Phase::kDone;
+}
+
+size_t DirectoryIndex::Builder::Read(size_t work) {
+  size_t done = 0;
+  for (; done < work; ++done) {
+    dirent* entry = readdir(stream_->directory);
+    if (entry == nullptr) {
+      EndReading();
+      break;
+    }
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") index_.AddHostName(name);
+  }
+  return done;
+}
+
+void DirectoryIndex::Builder::EndReading() {
+  stream_.reset();
+  index_.text_.shrink_to_fit();
+  index_.hostSlots_ = EmptySlotsFor(index_.count_);
+  phase_ = Phase::kPlacing;
+}
+
+size_t DirectoryIndex::Builder::Place(size_t work) {
+  size_t done = 0;
+  for (; done < work && entry_ < index_.text_.size(); ++done) {
+    std::string_view name = index_.HostNameAt(entry_);
+    PutInSlot(index_.hostSlots_, FoldedHash(name), entry_);
+    entry_ += static_cast<uint32_t>(name.size() + 2);
+  }
+  if (entry_ >= index_.text_.size()) {
+    entry_ = 0;
+    phase_ = Phase::kNaming;
+  }
+  return done;
+}
+
+// As AssignShortNames decides: valid 8.3 names keep themselves; of the names
+// that are one apart from case, the first in host order of those that fold
+// alike shows in capitals (a valid name is always the first of its own); the
+// rest get aliases.
+size_t DirectoryIndex::Builder::Name(size_t work) {
+  size_t done = 0;
+  for (; done < work && entry_ < index_.text_.size(); ++done) {
+    std::string_view name = index_.HostNameAt(entry_);
+    if (IsValidShortName(name)) {
+      index_.text_[entry_] = kOwnName;
+    } else if (IsValidShortName(name, true) && index_.FirstFolded(name) == entry_) {
+      index_.text_[entry_] = kCapitals;
+    } else {
+      needAliases_.push_back(entry_);
+    }
+    entry_ += static_cast<uint32_t>(name.size() + 2);
+  }
+  if (entry_ >= index_.text_.size()) {
+    if (needAliases_.empty()) {
+      EndNaming();
+    } else {
+      phase_ = Phase::kAliasing;
+      aliases_.reserve(needAliases_.size());
+    }
+  }
+  return done;
+}
+
+size_t DirectoryIndex::Builder::Alias(size_t work) {
+  size_t done = 0;
+  for (; done < work && next_ < needAliases_.size(); ++done, ++next_) {
+    aliases_.push_back(AliasOf(index_.HostNameAt(needAliases_[next_])));
+    clash_ =
+        clash_ || index_.IsFoldedName(aliases_.back()) || !taken_.insert(aliases_.back()).second;
+  }
+  if (next_ < needAliases_.size()) return done;
+  if (clash_) SettleClashes();
+  taken_ = {};
+  index_.aliases_.reserve(needAliases_.size());
+  index_.aliasSlots_ = EmptySlotsFor(needAliases_.size());
+  next_ = 0;
+  phase_ = Phase::kFiling;
+  return done;
+}
+
+// Rare: the order decides who gives way, so go through the names in host
+// order as AssignShortNames does. Done in one go, as a clash may move any
+// alias.
+void DirectoryIndex::Builder::SettleClashes() {
+  std::vector<size_t> order(needAliases_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return index_.HostNameAt(needAliases_[a]) < index_.HostNameAt(needAliases_[b]);
+  });
+  taken_.clear();
+  for (size_t i : order) {
+    for (unsigned attempt = 0;; ++attempt) {
+      std::string alias = AliasOf(index_.HostNameAt(needAliases_[i]), attempt);
+      if (!index_.IsFoldedName(alias) && taken_.insert(alias).second) {
+        aliases_[i] = std::move(alias);
+        break;
       }
     }
   }
-  aliases_.reserve(entries.size());
-  aliasSlots_ = EmptySlotsFor(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    aliases_.push_back({entries[i], static_cast<uint32_t>(aliasText_.size())});
-    aliasText_ += aliases[i];
-    aliasText_.push_back('\0');
-    PutInSlot(aliasSlots_, FoldedHash(aliases[i]), static_cast<uint32_t>(i));
+}
+
+size_t DirectoryIndex::Builder::File(size_t work) {
+  size_t done = 0;
+  for (; done < work && next_ < needAliases_.size(); ++done, ++next_) {
+    index_.aliases_.push_back(
+        {needAliases_[next_], static_cast<uint32_t>(index_.aliasText_.size())});
+    index_.aliasText_ += aliases_[next_];
+    index_.aliasText_.push_back('\0');
+    PutInSlot(index_.aliasSlots_, FoldedHash(aliases_[next_]), static_cast<uint32_t>(next_));
   }
-  aliasText_.shrink_to_fit();
+  if (next_ >= needAliases_.size()) {
+    index_.aliasText_.shrink_to_fit();
+    needAliases_ = {};
+    aliases_ = {};
+    EndNaming();
+  }
+  return done;
+}
+
+void DirectoryIndex::Builder::EndNaming() {
+  phase_ = withGroups_ ? Phase::kGrouping : Phase::kDone;
+}
+
+size_t DirectoryIndex::Builder::Group(size_t work) {
+  size_t done = index_.GroupSome(grouping_, work);
+  if (grouping_.whole) {
+    // Marked made, so that no search makes them again.
+    std::call_once(index_.groupsOnce_, [] {});
+    phase_ = Phase::kDone;
+  }
+  return done;
+}
+
+// Counts each group's entries, then places them: each a walk through the
+// entries in order with the aliases beside them, so that no alias is
+// searched for.
+size_t DirectoryIndex::GroupSome(Grouping& grouping, size_t work) const {
+  size_t done = 0;
+  if (!grouping.counted) {
+    if (grouping.entry == 0) grouping.groups.reserve(count_);
+    for (; done < work && grouping.entry < text_.size(); ++done) {
+      char initial = HostNameAt(grouping.entry)[0];
+      if (KindAt(grouping.entry) == kAlias) initial = aliasText_[aliases_[grouping.alias++].alias];
+      grouping.groups.push_back(static_cast<uint8_t>(GroupOf(initial)));
+      ++groupStarts_[grouping.groups.back() + 1];
+      grouping.entry = After(grouping.entry);
+    }
+    if (grouping.entry < text_.size()) return done;
+    for (size_t group = 0; group < kInitialGroups; ++group) {
+      groupStarts_[group + 1] += groupStarts_[group];
+      grouping.ends[group] = groupStarts_[group];
+    }
+    byInitial_.resize(count_);
+    grouping.counted = true;
+    grouping.entry = 0;
+    grouping.alias = 0;
+  }
+  for (; done < work && grouping.entry < text_.size(); ++done, ++grouping.alias) {
+    byInitial_[grouping.ends[grouping.groups[grouping.alias]]++] = grouping.entry;
+    grouping.entry = After(grouping.entry);
+  }
+  if (grouping.entry >= text_.size()) {
+    grouping.groups = {};
+    grouping.whole = true;
+  }
+  return done;
+}
+
+void DirectoryIndex::EnsureGroups() const {
+  std::call_once(groupsOnce_, [this] {
+    Grouping grouping;
+    GroupSome(grouping, std::numeric_limits<size_t>::max());
+  });
 }
 
 std::string_view DirectoryIndex::HostNameAt(uint32_t entry) const {
@@ -250,8 +424,8 @@ std::string_view DirectoryIndex::AliasAt(uint32_t entry) const {
   return std::string_view(aliasText_.data() + found->alias);
 }
 
-std::string_view DirectoryIndex::ShortNameAt(uint32_t entry, char (&buffer)[16]) const {
-  std::string_view host = HostNameAt(entry);
+std::string_view DirectoryIndex::ShortNameAt(uint32_t entry, std::string_view host,
+                                             char (&buffer)[16]) const {
   switch (KindAt(entry)) {
     case kOwnName:
       return host;
@@ -319,10 +493,9 @@ std::optional<uint32_t> DirectoryIndex::FindEarlierName(std::string_view name) c
     std::vector<std::string> hostNames;
     std::vector<uint32_t> entries;
     hostNames.reserve(count_);
-    for (uint32_t entry = 0; entry < text_.size();) {
+    for (uint32_t entry = 0; entry < text_.size(); entry = After(entry)) {
       hostNames.emplace_back(HostNameAt(entry));
       entries.push_back(entry);
-      entry += static_cast<uint32_t>(hostNames.back().size() + 2);
     }
     std::vector<std::string> earlier = EarlierShortNames(hostNames);
     char buffer[16];
@@ -376,13 +549,41 @@ std::shared_ptr<const DirectoryIndex> IndexOfDirectory(const std::string& hostDi
   // the same time, and either result is right.
   auto index = DirectoryIndex::Read(hostDirectory);
   if (!index) return nullptr;
-  if (start - status->modifiedNs < kSettleNs) return index;
-  std::lock_guard<std::mutex> hold(cache.lock);
-  cache.Forget(hostDirectory);
-  cache.DropOldestUntilRoom(index->size());
-  cache.kept[hostDirectory] = KeptIndex{index, *status, ++cache.uses};
-  cache.keptEntries += index->size();
+  if (IsSettled(*status, start)) cache.Keep(hostDirectory, index, *status);
   return index;
+}
+
+IndexReadAhead::IndexReadAhead(std::string hostDirectory)
+    : hostDirectory_(std::move(hostDirectory)) {}
+
+IndexReadAhead::~IndexReadAhead() = default;
+
+bool IndexReadAhead::Begin() {
+  // The general way keeps nothing to read ahead for.
+  if (GeneralLookups()) return false;
+  const int64_t start = NowNs();
+  std::optional<DirectoryStatus> status = StatusOfDirectory(hostDirectory_);
+  if (!status || !IsSettled(*status, start) || KeptIndexOf(hostDirectory_, *status)) return false;
+  status_ = *status;
+  // With its groups: a name search of every area comes soon enough.
+  builder_ = DirectoryIndex::Builder::Open(hostDirectory_, true);
+  return builder_ != nullptr;
+}
+
+bool IndexReadAhead::Step(size_t work) {
+  if (!begun_) {
+    begun_ = true;
+    if (!Begin()) return false;
+  }
+  if (!builder_) return false;
+  if (!builder_->Step(work)) return true;
+  std::shared_ptr<const DirectoryIndex> index = builder_->Take();
+  builder_.reset();
+  // Read over several passes, it may hold some names from before a change
+  // and some from after it: a directory that changed meanwhile is left for
+  // the look-up to read again.
+  if (StatusOfDirectory(hostDirectory_) == status_) Cache().Keep(hostDirectory_, index, status_);
+  return false;
 }
 
 }  // namespace pc::dos

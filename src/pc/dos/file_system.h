@@ -162,6 +162,18 @@ class FileSystem {
   // The DOS path under which a host path is seen, if a drive maps it.
   DosResult<std::string> DosPathOf(std::string_view hostPath) const;
 
+  // Reads ahead, for the time the program waits, the index of names that a
+  // look-up in the directory would read and keep: one call does a bounded
+  // slice of it (`slice` units of DirectoryIndex::Builder, each step of one
+  // name) and says whether more of that directory remains. Calls for one
+  // directory go on where the last left off; a directory already indexed
+  // costs one look at its status. A path that names no directory, or one
+  // that cannot be read, is left for the look-up to report. The slice keeps
+  // a pass near a millisecond, so that a key that comes meanwhile is not
+  // held up noticeably; the number of passes hardly changes the whole.
+  static constexpr size_t kIndexAheadSlice = 1024;
+  bool IndexAhead(std::string_view dosDirectory, size_t slice = kIndexAheadSlice);
+
   struct Impl;  // the implementation's own; declared here for its helper functions
 
  private:

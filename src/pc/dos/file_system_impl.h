@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,9 @@ struct FileSystem::Impl {
   char currentDrive = 'C';
   HandleTable handles;
   std::vector<CharacterDevice*> devices;
+  // The directory IndexAhead is in the middle of.
+  std::string indexAheadPath;
+  std::unique_ptr<IndexReadAhead> indexAhead;
 
   // The device a path names by its last component (any directory, any extension).
   CharacterDevice* DeviceNamed(std::string_view path) const;

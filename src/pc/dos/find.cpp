@@ -72,10 +72,17 @@ std::vector<DirectoryEntry> MatchingEntries(const DirectoryIndex& index,
   }
   WildcardPattern wanted(pattern);
   std::vector<DirectoryEntry> matches;
-  index.ForEach([&](std::string_view hostName, std::string_view shortName) {
+  auto consider = [&](std::string_view hostName, std::string_view shortName) {
     if (wanted.Matches(shortName))
       matches.push_back({std::string(hostName), std::string(shortName)});
-  });
+  };
+  // A pattern that begins with a character of its own matches only names
+  // that begin with it.
+  if (std::optional<char> initial = wanted.Initial()) {
+    index.ForEachWithInitial(*initial, consider);
+  } else {
+    index.ForEach(consider);
+  }
   // In order of their 8.3 names (unique in a directory), as the search
   // returns them.
   std::sort(matches.begin(), matches.end(), ByShortName);

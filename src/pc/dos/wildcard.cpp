@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "pc/dos/ascii_case.h"
 #include "pc/dos/short_name.h"
 
 namespace pc::dos {
@@ -39,6 +40,26 @@ std::string EntryForm(std::string_view name) {
   return form;
 }
 
+// One part of a pattern's entry form against the same part of a name, as
+// if the name were put in its entry form too (AppendPart), without making
+// it: a search tries every name of a directory, and most differ from the
+// pattern in their first character.
+bool PartMatches(std::string_view form, std::string_view part) {
+  const size_t width = form.size();
+  auto fits = [&](size_t i, char c) { return form[i] == '?' || form[i] == c; };
+  size_t i = 0;
+  for (; i < width && i < part.size(); ++i) {
+    if (part[i] == '*') break;
+    if (!fits(i, AsciiUpper(part[i]))) return false;
+  }
+  // The rest of the part: "?" after a "*" in the name, else blanks.
+  const char rest = i < part.size() && i < width ? '?' : ' ';
+  for (; i < width; ++i) {
+    if (!fits(i, rest)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool MatchesWildcard(std::string_view pattern, std::string_view shortName) {
@@ -51,11 +72,29 @@ WildcardPattern::WildcardPattern(std::string_view pattern) {
 
 bool WildcardPattern::Matches(std::string_view shortName) const {
   if (form_.empty()) return false;
-  std::string entry = EntryForm(UpperAscii(shortName));
-  for (size_t i = 0; i < form_.size(); ++i) {
-    if (form_[i] != '?' && form_[i] != entry[i]) return false;
+  // Most names of a directory already differ in the first place of their
+  // entry form (blank for an empty stem, "?" after a "*").
+  if (form_[0] != '?') {
+    char first = shortName.empty() || shortName[0] == '.' ? ' '
+                 : shortName[0] == '*'                    ? '?'
+                                                          : AsciiUpper(shortName[0]);
+    if (first != form_[0]) return false;
   }
-  return true;
+  size_t dot = shortName.find('.');
+  std::string_view stem = shortName.substr(0, dot);
+  std::string_view extension;
+  if (dot != std::string_view::npos) {
+    extension = shortName.substr(dot + 1);
+    extension = extension.substr(0, extension.find('.'));
+  }
+  std::string_view form(form_);
+  return PartMatches(form.substr(0, kStemLength), stem) &&
+         PartMatches(form.substr(kStemLength), extension);
+}
+
+std::optional<char> WildcardPattern::Initial() const {
+  if (form_.empty() || form_[0] == '?') return std::nullopt;
+  return form_[0];
 }
 
 std::string PlainPatternName(std::string_view pattern) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ class WildcardPattern {
  public:
   explicit WildcardPattern(std::string_view pattern);
   bool Matches(std::string_view shortName) const;
+  // The character every matching 8.3 name begins with (in capitals), when
+  // the pattern begins with one rather than a wildcard.
+  std::optional<char> Initial() const;
 
  private:
   std::string form_;  // empty: matches nothing

@@ -19,6 +19,9 @@ class IdleParticipant {
   // last character the host has just taken. The idle wait then ends at once
   // instead of sleeping out the tick.
   virtual bool Settled() const { return false; }
+  // Whether the machine's background work must wait (a program runs beside
+  // the machine, and has the disk and the processor to itself meanwhile).
+  virtual bool HoldsIdleWork() const { return false; }
 };
 
 }  // namespace pc

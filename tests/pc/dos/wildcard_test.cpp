@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 namespace pc::dos {
 namespace {
 
@@ -39,6 +42,50 @@ TEST(Wildcards, MatchNameAndExtensionSeparately) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " vs " << c.name;
+  }
+}
+
+// The matching by its definition: both the pattern and the name put in the
+// blank-padded form of a directory entry ("*" filling the rest of its part
+// with "?"), then compared position by position.
+std::string EntryFormOf(std::string_view name) {
+  auto part = [](std::string_view text, size_t width) {
+    std::string out;
+    for (char c : text) {
+      if (out.size() == width) break;
+      if (c == '*') return out + std::string(width - out.size(), '?');
+      out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return out + std::string(width - out.size(), ' ');
+  };
+  size_t dot = name.find('.');
+  std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+  return part(name.substr(0, dot), 8) + part(extension.substr(0, extension.find('.')), 3);
+}
+
+bool MatchesByDefinition(std::string_view pattern, std::string_view name) {
+  if (pattern.empty()) return false;
+  std::string wanted = EntryFormOf(pattern);
+  std::string entry = EntryFormOf(name);
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    if (wanted[i] != '?' && wanted[i] != entry[i]) return false;
+  }
+  return true;
+}
+
+TEST(Wildcards, RandomPatternsAndNamesMatchAsTheDefinitionSays) {
+  const std::string characters = "aAbB.*?~1 ";
+  std::mt19937 random(7);
+  auto text = [&] {
+    std::string out(random() % 14, ' ');
+    for (char& c : out) c = characters[random() % characters.size()];
+    return out;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string pattern = text();
+    std::string name = text();
+    ASSERT_EQ(WildcardPattern(pattern).Matches(name), MatchesByDefinition(pattern, name))
+        << "'" << pattern << "' vs '" << name << "'";
   }
 }
 
