@@ -26,14 +26,23 @@ void AppendPart(std::string& out, std::string_view part, size_t width) {
   out.append(width - (out.size() - start), ' ');
 }
 
-std::string EntryForm(std::string_view name) {
+struct NameParts {
+  std::string_view stem;
+  std::string_view extension;  // up to a second dot, if any
+};
+
+NameParts SplitName(std::string_view name) {
   size_t dot = name.find('.');
-  std::string_view stem = name.substr(0, dot);
-  std::string_view extension;
+  NameParts parts{name.substr(0, dot), {}};
   if (dot != std::string_view::npos) {
-    extension = name.substr(dot + 1);
-    extension = extension.substr(0, extension.find('.'));
+    parts.extension = name.substr(dot + 1);
+    parts.extension = parts.extension.substr(0, parts.extension.find('.'));
   }
+  return parts;
+}
+
+std::string EntryForm(std::string_view name) {
+  auto [stem, extension] = SplitName(name);
   std::string form;
   AppendPart(form, stem, kStemLength);
   AppendPart(form, extension, kExtensionLength);
@@ -80,13 +89,7 @@ bool WildcardPattern::Matches(std::string_view shortName) const {
                                                           : AsciiUpper(shortName[0]);
     if (first != form_[0]) return false;
   }
-  size_t dot = shortName.find('.');
-  std::string_view stem = shortName.substr(0, dot);
-  std::string_view extension;
-  if (dot != std::string_view::npos) {
-    extension = shortName.substr(dot + 1);
-    extension = extension.substr(0, extension.find('.'));
-  }
+  auto [stem, extension] = SplitName(shortName);
   std::string_view form(form_);
   return PartMatches(form.substr(0, kStemLength), stem) &&
          PartMatches(form.substr(kStemLength), extension);

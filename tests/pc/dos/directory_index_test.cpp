@@ -19,11 +19,6 @@ namespace {
 
 class DirectoryIndexTest : public DosTest {
  protected:
-  // Long unchanged, so that its index is kept between lookups.
-  void Settle(const std::string& relative) {
-    timespec old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, Host(relative).c_str(), old, 0), 0);
-  }
   bool Finds(std::string_view path) {
     FindData data;
     return files->FindFirst(path, 0, data) == kOk;

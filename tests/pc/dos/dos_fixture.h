@@ -1,10 +1,15 @@
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
 
 #include <memory>
 #include <string>
 
+#include "pc/dos/dos_path.h"
 #include "pc/dos/file_system.h"
 #include "sim_machine.h"
 
@@ -45,6 +50,33 @@ class DosTest : public ::testing::Test {
     auto written = files->Write(handle.value, bytes);
     files->Close(handle.value);
     return written.error;
+  }
+
+  // Long unchanged, so that its index is kept between look-ups.
+  void Settle(const std::string& relative) {
+    timespec old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Host(relative).c_str(), old, 0), 0);
+  }
+
+  // Everything a program could learn about one DOS name, as text.
+  std::string Answers(const std::string& dosPath) {
+    std::string text;
+    FindData data;
+    for (uint16_t e = files->FindFirst(dosPath, kDirectory | kHidden | kSystem, data);;
+         e = files->FindNext(data)) {
+      text += "find " + std::to_string(e);
+      if (e != kOk) break;
+      text += " " + data.name + " " + std::to_string(data.size) + ";";
+    }
+    if (!HasWildcards(dosPath)) {
+      text += " | read " + ReadAll(dosPath);
+      auto full = files->FullPath(dosPath);
+      text += " | full " + std::to_string(full.error) + " " + full.value;
+      auto host = files->HostPath(dosPath);
+      text += " | host " + std::to_string(host.error) + " " + host.value;
+      text += " | attributes " + std::to_string(files->GetAttributes(dosPath).error);
+    }
+    return text;
   }
 
   sim::TempDirectory drive;

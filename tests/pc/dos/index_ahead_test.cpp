@@ -21,11 +21,6 @@ class IndexAheadTest : public DosTest {
  protected:
   ~IndexAheadTest() override { ForgetKeptIndexes(); }
 
-  // Long unchanged, so that its index is kept between look-ups.
-  void Settle(const std::string& relative) {
-    timespec old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, Host(relative).c_str(), old, 0), 0);
-  }
   std::shared_ptr<const DirectoryIndex> Kept(const std::string& relative) {
     auto status = StatusOfDirectory(Host(relative));
     return status ? KeptIndexOf(Host(relative), *status) : nullptr;
@@ -35,23 +30,6 @@ class IndexAheadTest : public DosTest {
     int calls = 1;
     while (files->IndexAhead(dosDirectory, slice)) ++calls;
     return calls;
-  }
-  // What a search, an open and the path calls say of one DOS name.
-  std::string Answers(const std::string& dosPath) {
-    std::string text;
-    FindData data;
-    for (uint16_t e = files->FindFirst(dosPath, kDirectory | kHidden | kSystem, data);;
-         e = files->FindNext(data)) {
-      text += "find " + std::to_string(e);
-      if (e != kOk) break;
-      text += " " + data.name + " " + std::to_string(data.size) + ";";
-    }
-    if (!HasWildcards(dosPath)) {
-      text += " | read " + ReadAll(dosPath);
-      text += " | host " + files->HostPath(dosPath).value;
-      text += " | attributes " + std::to_string(files->GetAttributes(dosPath).error);
-    }
-    return text;
   }
 };
 

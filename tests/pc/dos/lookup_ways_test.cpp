@@ -21,33 +21,6 @@ class LookupWays : public DosTest {
  protected:
   ~LookupWays() override { UseGeneralLookups(false); }
 
-  // Long unchanged, so that its index is kept between look-ups.
-  void Settle(const std::string& relative) {
-    timespec old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, Host(relative).c_str(), old, 0), 0);
-  }
-
-  // Everything a program could learn about one DOS name, as text.
-  std::string Answers(const std::string& dosPath) {
-    std::string text;
-    FindData data;
-    for (uint16_t e = files->FindFirst(dosPath, kDirectory | kHidden | kSystem, data);;
-         e = files->FindNext(data)) {
-      text += "find " + std::to_string(e);
-      if (e != kOk) break;
-      text += " " + data.name + " " + std::to_string(data.size) + ";";
-    }
-    if (!HasWildcards(dosPath)) {
-      text += " | read " + ReadAll(dosPath);
-      auto full = files->FullPath(dosPath);
-      text += " | full " + std::to_string(full.error) + " " + full.value;
-      auto host = files->HostPath(dosPath);
-      text += " | host " + std::to_string(host.error) + " " + host.value;
-      text += " | attributes " + std::to_string(files->GetAttributes(dosPath).error);
-    }
-    return text;
-  }
-
   // Each query both ways, the quick way first as a look-up that has seen
   // nothing of the directory would, then again with what it has kept.
   void ExpectBothWaysAgree(const std::vector<std::string>& queries) {
