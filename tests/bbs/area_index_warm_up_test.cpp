@@ -37,6 +37,12 @@ class AreaWarmUpTest : public ::testing::Test {
     timespec old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, Host(relative).c_str(), old, 0), 0);
   }
+  // Changed as far as the run can tell however slowly it goes: its time is
+  // ahead of the clock, so the directory never counts as settled.
+  void Freshen(const std::string& relative) {
+    timespec ahead[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Host(relative).c_str(), ahead, 0), 0);
+  }
   bool Kept(const std::string& relative) {
     auto status = pc::dos::StatusOfDirectory(Host(relative));
     return status && pc::dos::KeptIndexOf(Host(relative), *status) != nullptr;
@@ -113,6 +119,7 @@ TEST_F(AreaWarmUpTest, LookUpsThroughIndexesWarmedWhileIdleAnswerAsFirstLookUps)
 
   Write("files/fresh/NEW.ZIP");
   for (const char* settled : {"files", "files/one", "files/big"}) Settle(settled);
+  Freshen("files/fresh");
   AddArea("C:\\FILES\\ONE\\");
   AddArea("C:\\FILES\\MISSING\\");  // not there: skipped, the look-up says so
   AddArea("c:\\files\\big\\");

@@ -58,6 +58,13 @@ class DosTest : public ::testing::Test {
     ASSERT_EQ(utimensat(AT_FDCWD, Host(relative).c_str(), old, 0), 0);
   }
 
+  // Changed as far as the test can tell however slowly it runs: its time is
+  // ahead of the clock, so its index is never kept.
+  void Freshen(const std::string& relative) {
+    timespec ahead[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Host(relative).c_str(), ahead, 0), 0);
+  }
+
   // Everything a program could learn about one DOS name, as text.
   std::string Answers(const std::string& dosPath) {
     std::string text;

@@ -99,13 +99,14 @@ TEST_F(IndexAheadTest, WhatIsKeptIsNotReadAgainAndWhatCannotBeKeptIsNotRead) {
   drive.Write("fresh/TWO.ZIP", "2");
   drive.Write("a file", "not a directory");
   Settle("kept");
+  Freshen("fresh");
   FindData data;
   ASSERT_EQ(files->FindFirst("C:\\KEPT\\*.*", 0, data), kOk);
   auto keptBefore = Kept("kept");
   ASSERT_NE(keptBefore, nullptr);
   EXPECT_EQ(ReadAhead("C:\\KEPT\\", 1), 1);
   EXPECT_EQ(Kept("kept"), keptBefore);  // the same index, not read again
-  // Changed in the last seconds: a look-up would not keep its index either.
+  // Just changed: a look-up would not keep its index either.
   EXPECT_EQ(ReadAhead("C:\\FRESH\\", 1), 1);
   EXPECT_EQ(Kept("fresh"), nullptr);
   for (const char* nothing : {"C:\\MISSING\\", "C:\\A FILE", "Q:\\", "C:\\KEPT\\ONE.ZIP\\"}) {
