@@ -14,6 +14,7 @@
 
 #include "bbs/area_listing.h"
 #include "format/fixed_heap.h"
+#include "host_files.h"
 #include "pc/dos/directory_index.h"
 #include "pc/dos/short_name.h"
 #include "sim_machine.h"
@@ -34,14 +35,12 @@ class AreaWarmUpTest : public ::testing::Test {
   void Write(const std::string& relative) { sim.drive().Write(relative, relative); }
   // Long unchanged, as a BBS's areas are: their indexes are kept.
   void Settle(const std::string& relative) {
-    timespec old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, Host(relative).c_str(), old, 0), 0);
+    ASSERT_TRUE(sim::DateHostDirectory(Host(relative), -3600));
   }
   // Changed as far as the run can tell however slowly it goes: its time is
   // ahead of the clock, so the directory never counts as settled.
   void Freshen(const std::string& relative) {
-    timespec ahead[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 3600, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, Host(relative).c_str(), ahead, 0), 0);
+    ASSERT_TRUE(sim::DateHostDirectory(Host(relative), 3600));
   }
   bool Kept(const std::string& relative) {
     auto status = pc::dos::StatusOfDirectory(Host(relative));

@@ -1,5 +1,9 @@
 #include "host_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -29,6 +33,11 @@ void WriteHostFile(const std::filesystem::path& path, std::string_view content) 
 
 void AppendHostFile(const std::filesystem::path& path, std::string_view content) {
   PutHostFile(path, content, std::ios::app);
+}
+
+bool DateHostDirectory(const std::filesystem::path& directory, long seconds) {
+  timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) + seconds, 0}};
+  return utimensat(AT_FDCWD, directory.c_str(), times, 0) == 0;
 }
 
 }  // namespace sim

@@ -13,4 +13,9 @@ std::string ReadHostFile(const std::filesystem::path& path);
 void WriteHostFile(const std::filesystem::path& path, std::string_view content);
 void AppendHostFile(const std::filesystem::path& path, std::string_view content);
 
+// Sets a directory's modification time to now plus `seconds`: an hour back
+// is long settled, an hour ahead is changed however slowly a test runs. A
+// directory's index is kept only once it has settled. False if it fails.
+bool DateHostDirectory(const std::filesystem::path& directory, long seconds);
+
 }  // namespace sim

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "host_files.h"
 #include "pc/dos/dos_path.h"
 #include "pc/dos/file_system.h"
 #include "sim_machine.h"
@@ -54,15 +55,13 @@ class DosTest : public ::testing::Test {
 
   // Long unchanged, so that its index is kept between look-ups.
   void Settle(const std::string& relative) {
-    timespec old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, Host(relative).c_str(), old, 0), 0);
+    ASSERT_TRUE(sim::DateHostDirectory(Host(relative), -3600));
   }
 
   // Changed as far as the test can tell however slowly it runs: its time is
   // ahead of the clock, so its index is never kept.
   void Freshen(const std::string& relative) {
-    timespec ahead[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 3600, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, Host(relative).c_str(), ahead, 0), 0);
+    ASSERT_TRUE(sim::DateHostDirectory(Host(relative), 3600));
   }
 
   // Everything a program could learn about one DOS name, as text.
