@@ -5,13 +5,16 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +22,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace bench {
 
@@ -95,6 +100,61 @@ inline int FreeLoopbackPort() {
   }
   close(fd);
   return port;
+}
+
+// A connection to a loopback port that may not be listened on yet, with
+// Nagle's delay off as a caller's terminal program has it; -1 when nobody
+// listens within `seconds`.
+inline int DialLoopback(int port, double seconds) {
+  auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  while (Clock::now() < deadline) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      int on = 1;
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+      return fd;
+    }
+    close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return -1;
+}
+
+// The figures of several runs, reported as min / median / max.
+struct Series {
+  std::vector<double> values;
+  void Add(double value) { values.push_back(value); }
+  std::string Text(const char* format) const {
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    auto one = [&](double value) {
+      char part[48];
+      std::snprintf(part, sizeof part, format, value);
+      return std::string(part);
+    };
+    return one(sorted.front()) + " / " + one(sorted[sorted.size() / 2]) + " / " +
+           one(sorted.back());
+  }
+};
+
+// An area listing of `lines` entries in the door's own entry form: the name
+// in 12 columns, the size right aligned in 9, so that the size's comma is
+// the 18th character and the line takes the listing's column colours.
+inline std::string ListingText(int lines) {
+  std::string text;
+  char line[128];
+  for (int i = 0; i < lines; ++i) {
+    std::snprintf(line, sizeof line,
+                  "GAME%04d.ZIP   12,345  03-07-94  Space game with VGA "
+                  "graphics, part %d\r\n",
+                  i % 10000, i);
+    text += line;
+  }
+  return text;
 }
 
 }  // namespace bench

@@ -32,10 +32,12 @@
 #include <vector>
 
 #include "bench_door.h"
+#include "bench_support.h"
 #include "mkbbs/bbs_generator.h"
 
 namespace {
 
+using bench::DialLoopback;
 using bench::MakeRaw;
 using bench::OpenWhenThere;
 using bench::ReadUntil;
@@ -89,25 +91,6 @@ int ListenOnLoopback(int& port) {
   return fd;
 }
 
-int ConnectWhenThere(int port, double seconds) {
-  auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < deadline) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-      int on = 1;
-      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-      return fd;
-    }
-    close(fd);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return -1;
-}
-
 void EndChild(pid_t pid) {
   int status;
   for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) {
@@ -149,7 +132,7 @@ std::vector<double> MinimalOverTcp(int samples) {
     Answer(fd);
   }
   close(listener);
-  int fd = ConnectWhenThere(port, 10);
+  int fd = DialLoopback(port, 10);
   std::vector<double> result = Sample(fd, samples);
   close(fd);
   EndChild(pid);
@@ -234,7 +217,7 @@ int main(int argc, char** argv) {
     Report("door, tcp",
            Door(
                scratch, "tcp-listen 127.0.0.1:" + std::to_string(port),
-               [&] { return ConnectWhenThere(port, 20); }, samples, size),
+               [&] { return DialLoopback(port, 20); }, samples, size),
            samples);
   } catch (const std::exception& failure) {
     std::printf("latency_bench: %s\n", failure.what());

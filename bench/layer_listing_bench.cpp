@@ -49,7 +49,10 @@
 namespace {
 
 using bench::BenchDoor;
+using bench::DialLoopback;
 using bench::FreeLoopbackPort;
+using bench::ListingText;
+using bench::Series;
 using bench::ThreadCpuSeconds;
 
 using Clock = std::chrono::steady_clock;
@@ -57,24 +60,6 @@ using Clock = std::chrono::steady_clock;
 enum class Line { kRaw, kTelnet, kUtf8 };
 
 // Connects to the door's listening line once it listens; -1 after `seconds`.
-int Dial(int port, double seconds) {
-  auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  while (Clock::now() < deadline) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-      int on = 1;
-      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-      return fd;
-    }
-    close(fd);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return -1;
-}
 
 // The caller's end: reads everything (through a telnet client's layer on a
 // telnet line), answers the MORE prompt with N and the closing
@@ -150,21 +135,6 @@ class Caller {
   std::thread thread_;
 };
 
-std::string ListingText(int lines) {
-  std::string text;
-  char line[128];
-  for (int i = 0; i < lines; ++i) {
-    // The door's own entry form: the name in 12 columns, the size right
-    // aligned in 9, so that the line takes the listing's column colours.
-    std::snprintf(line, sizeof line,
-                  "GAME%04d.ZIP   12,345  03-07-94  Space game with VGA "
-                  "graphics, part %d\r\n",
-                  i % 10000, i);
-    text += line;
-  }
-  return text;
-}
-
 struct Shown {
   double seconds = 0;
   double cpuSeconds = 0;  // of the door's thread
@@ -193,7 +163,7 @@ Shown DoorShows(const std::filesystem::path& root, Line line) {
   state.CallerRecord.firstName = "JOHN";
 
   int callerFd = -1;
-  std::thread dial([&] { callerFd = Dial(port, 20); });
+  std::thread dial([&] { callerFd = DialLoopback(port, 20); });
   std::unique_ptr<serial::SerialPort> serialPort = serial::OpenPort(driver, 0, 38400);
   dial.join();
   if (!serialPort || callerFd < 0) throw std::runtime_error("the door's port did not open");
@@ -221,24 +191,9 @@ Shown DoorShows(const std::filesystem::path& root, Line line) {
   return shown;
 }
 
-struct Figures {
-  std::vector<double> values;
-  void Add(double v) { values.push_back(v); }
-  std::string Text(const char* format) const {
-    std::vector<double> v = values;
-    std::sort(v.begin(), v.end());
-    auto one = [&](double x) {
-      char part[48];
-      std::snprintf(part, sizeof part, format, x);
-      return std::string(part);
-    };
-    return one(v.front()) + " / " + one(v[v.size() / 2]) + " / " + one(v.back());
-  }
-};
-
 struct Column {
   const char* name;
-  Figures seconds, cpu, ratio;
+  Series seconds, cpu, ratio;
   size_t bytes = 0;
 };
 

@@ -34,6 +34,7 @@
 
 #include "bbs/area_index_warm_up.h"
 #include "bbs/area_listing.h"
+#include "bench_support.h"
 #include "mkbbs/bbs_generator.h"
 #include "pc/machine.h"
 #include "queues/area_search.h"
@@ -42,6 +43,7 @@
 
 namespace {
 
+using bench::Series;
 using Clock = std::chrono::steady_clock;
 
 double MillisecondsSince(Clock::time_point start) {
@@ -186,20 +188,6 @@ ChildFigures RunChild(const std::string& mode, const std::filesystem::path& root
   }
   return figures;
 }
-
-struct Series {
-  std::vector<double> values;
-  void Add(double value) { values.push_back(value); }
-  std::string Text(const char* format) const {
-    std::vector<double> v = values;
-    std::sort(v.begin(), v.end());
-    char number[3][32];
-    std::snprintf(number[0], sizeof number[0], format, v.front());
-    std::snprintf(number[1], sizeof number[1], format, v[v.size() / 2]);
-    std::snprintf(number[2], sizeof number[2], format, v.back());
-    return std::string(number[0]) + " / " + number[1] + " / " + number[2];
-  }
-};
 
 // Gives `percent` of each area's files a long mixed-case name.
 void LengthenNames(const std::filesystem::path& root, int areas, int percent) {

@@ -43,6 +43,7 @@
 namespace {
 
 using bench::BenchDoor;
+using bench::ListingText;
 using bench::ThreadCpuSeconds;
 
 using Clock = std::chrono::steady_clock;
@@ -223,22 +224,6 @@ class Caller {
   Clock::time_point finished_;
   std::thread thread_;
 };
-
-std::string ListingText(int lines) {
-  std::string text;
-  char line[128];
-  for (int i = 0; i < lines; ++i) {
-    // The door's own entry form: the name in 12 columns, the size right
-    // aligned in 9, so that the size's comma is the 18th character and the
-    // line takes the listing's column colours.
-    std::snprintf(line, sizeof line,
-                  "GAME%04d.ZIP   12,345  03-07-94  Space game with VGA "
-                  "graphics, part %d\r\n",
-                  i % 10000, i);
-    text += line;
-  }
-  return text;
-}
 
 // The part of it spent in the kernel: the line's writes and the waits.
 double ThreadSystemSeconds() {

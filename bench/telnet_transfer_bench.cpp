@@ -7,7 +7,7 @@
 // pair; on the telnet line the relay escapes and unescapes every byte both
 // ways, and the caller tool does the same at its end.
 //
-// Figures are the caller's own times of its rz (download) and sz (upload),
+// Series are the caller's own times of its rz (download) and sz (upload),
 // and the whole from ENTER at the transfer prompt until the upload ended;
 // the ratios are raw-time / telnet-time of the same run, so 1.0 means the
 // telnet line costs nothing and 0.9 that it takes about 11 % longer. Files
@@ -44,6 +44,7 @@ using bench::Check;
 using bench::FreeLoopbackPort;
 using bench::ReadFile;
 using bench::SecondsSince;
+using bench::Series;
 using bench::WaitFor;
 using bench::WriteFile;
 
@@ -208,25 +209,9 @@ Times Transfer(const Setup& setup, bool telnet) {
   return times;
 }
 
-struct Figures {
-  std::vector<double> values;
-  void Add(double value) { values.push_back(value); }
-  std::string Text(const char* format) const {
-    std::vector<double> sorted = values;
-    std::sort(sorted.begin(), sorted.end());
-    auto one = [&](double v) {
-      char part[48];
-      std::snprintf(part, sizeof part, format, v);
-      return std::string(part);
-    };
-    return one(sorted.front()) + " / " + one(sorted[sorted.size() / 2]) + " / " +
-           one(sorted.back());
-  }
-};
-
 struct Row {
   const char* name;
-  Figures raw, telnet, ratio;
+  Series raw, telnet, ratio;
   void Add(double rawSeconds, double telnetSeconds) {
     raw.Add(rawSeconds);
     telnet.Add(telnetSeconds);

@@ -44,6 +44,7 @@ using bench::Check;
 using bench::RandomBytes;
 using bench::ReadFile;
 using bench::SecondsSince;
+using bench::Series;
 using bench::WaitFor;
 using bench::WriteFile;
 
@@ -311,24 +312,6 @@ DoorTimes Door(const Setup& setup) {
   return times;
 }
 
-struct Figures {
-  std::vector<double> values;
-  void Add(double value) { values.push_back(value); }
-  std::string Text(const char* format) const {
-    std::vector<double> sorted = values;
-    std::sort(sorted.begin(), sorted.end());
-    char text[160];
-    auto one = [&](double v) {
-      char part[48];
-      std::snprintf(part, sizeof part, format, v);
-      return std::string(part);
-    };
-    std::snprintf(text, sizeof text, "%s / %s / %s", one(sorted.front()).c_str(),
-                  one(sorted[sorted.size() / 2]).c_str(), one(sorted.back()).c_str());
-    return text;
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -358,7 +341,7 @@ int main(int argc, char** argv) {
   WriteFile(setup.root / "DOWN.BIN", setup.down);
   WriteFile(setup.root / "caller/UP.BIN", setup.up);
 
-  Figures direct, tools, doorFigures, toolsRatio, doorRatio, sessions, sessionsRatio;
+  Series direct, tools, doorFigures, toolsRatio, doorRatio, sessions, sessionsRatio;
   int status = 0;
   try {
     for (int run = 1; run <= runs; ++run) {
